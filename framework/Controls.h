@@ -1,0 +1,45 @@
+// Wrappers of the standard controls the program uses.
+#pragma once
+#include "Wnd.h"
+
+class CStatic : public CWnd {
+public:
+    CStatic() = default;
+};
+
+class CButton : public CWnd {
+public:
+    CButton() = default;
+    explicit CButton(HWND window) : CWnd(window) {}
+    int GetCheck() const { return static_cast<int>(SendMessage(BM_GETCHECK)); }
+    void SetCheck(int state) { SendMessage(BM_SETCHECK, static_cast<WPARAM>(state)); }
+};
+
+// A list box. Owner-drawn list boxes override DrawItem and MeasureItem, which
+// the parent's WM_DRAWITEM and WM_MEASUREITEM reach through reflection.
+class CListBox : public CWnd {
+public:
+    CListBox() = default;
+
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+    int AddString(LPCSTR text) { return static_cast<int>(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))); }
+    void ResetContent() { SendMessage(LB_RESETCONTENT); }
+    int GetCount() const { return static_cast<int>(SendMessage(LB_GETCOUNT)); }
+    int GetCurSel() const { return static_cast<int>(SendMessage(LB_GETCURSEL)); }
+    int SetCurSel(int index) { return static_cast<int>(SendMessage(LB_SETCURSEL, static_cast<WPARAM>(index))); }
+    int SetItemHeight(int index, UINT height)
+    {
+        return static_cast<int>(SendMessage(LB_SETITEMHEIGHT, static_cast<WPARAM>(index), MAKELPARAM(height, 0)));
+    }
+    int GetItemHeight(int index) const { return static_cast<int>(SendMessage(LB_GETITEMHEIGHT, static_cast<WPARAM>(index))); }
+    CString GetText(int index) const;
+
+    // Called to draw one item of an owner-drawn list box.
+    virtual void DrawItem(DRAWITEMSTRUCT* item);
+    // Called to ask the height of one item of an owner-drawn list box.
+    virtual void MeasureItem(MEASUREITEMSTRUCT* item);
+
+protected:
+    BOOL OnChildNotify(UINT message, WPARAM w, LPARAM l, LRESULT* result) override;
+};

@@ -1,0 +1,42 @@
+// CDialog: a dialog made from a template of the module that holds the class's
+// code. DoModal runs the dialog with its own message loop, which keeps running
+// while the dialog is hidden and ends only through EndDialog.
+#pragma once
+#include "Wnd.h"
+
+class CDialog : public CWnd {
+    DECLARE_MESSAGE_MAP()
+public:
+    explicit CDialog(UINT templateId, CWnd* parent = nullptr);
+
+    virtual INT_PTR DoModal();
+    // Creates the dialog without a modal loop.
+    BOOL Create(CWnd* parent = nullptr);
+    void EndDialog(int result);
+
+    // Called when the dialog's window has been created, before it is shown.
+    virtual BOOL OnInitDialog() { return TRUE; }
+    // Called for the OK button (IDOK).
+    virtual void OnOK() { EndDialog(IDOK); }
+    // Called for the Cancel button, Escape and the close box (IDCANCEL).
+    virtual void OnCancel() { EndDialog(IDCANCEL); }
+
+    UINT GetTemplateId() const { return m_templateId; }
+    bool IsModalLoopRunning() const { return m_inModalLoop; }
+
+protected:
+    // The dialog procedure given to the system. It binds the object at
+    // WM_INITDIALOG, after which every message goes through the object.
+    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM w, LPARAM l);
+    // Binds the window and runs OnInitDialog, reporting what it throws.
+    static INT_PTR InitDialogWindow(CDialog* dialog, HWND window);
+
+    UINT m_templateId;
+    CWnd* m_parent;
+
+private:
+    void RunModalLoop();
+
+    bool m_inModalLoop = false;
+    int m_modalResult = -1;
+};

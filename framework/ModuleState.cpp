@@ -1,0 +1,84 @@
+#include "ModuleState.h"
+#include "WinApp.h"
+#include <cstring>
+
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+static AFX_MODULE_STATE g_moduleState = {
+    reinterpret_cast<HINSTANCE>(&__ImageBase),
+    reinterpret_cast<HINSTANCE>(&__ImageBase),
+    nullptr,
+};
+
+AFX_MODULE_STATE* AfxGetModuleState()
+{
+    return &g_moduleState;
+}
+
+HINSTANCE AfxGetInstanceHandle()
+{
+    return g_moduleState.m_hCurrentInstanceHandle;
+}
+
+HINSTANCE AfxGetResourceHandle()
+{
+    return g_moduleState.m_hCurrentResourceHandle;
+}
+
+void AfxSetResourceHandle(HINSTANCE resources)
+{
+    g_moduleState.m_hCurrentResourceHandle = resources;
+}
+
+HINSTANCE AfxFindResourceHandle(LPCSTR name, LPCSTR type)
+{
+    HINSTANCE resources = AfxGetResourceHandle();
+    if (resources && FindResourceA(resources, name, type))
+        return resources;
+    return AfxGetInstanceHandle();
+}
+
+CString AfxLoadString(UINT id)
+{
+    // Strings live in blocks of 16; find the block to pick the right module.
+    LPCSTR block = MAKEINTRESOURCEA((id >> 4) + 1);
+    HINSTANCE module = AfxFindResourceHandle(block, MAKEINTRESOURCEA(6) /* RT_STRING */);
+    CString text;
+    int size = 256;
+    for (;;) {
+        int length = LoadStringA(module, id, text.GetBuffer(size - 1), size);
+        if (length < size - 1) {
+            text.ReleaseBuffer(length);
+            return text;
+        }
+        size *= 2;
+    }
+}
+
+CWinApp* AfxGetApp()
+{
+    return g_moduleState.m_pCurrentWinApp;
+}
+
+LPCSTR AfxGetAppName()
+{
+    if (CWinApp* app = AfxGetApp()) {
+        if (app->m_pszAppName)
+            return app->m_pszAppName;
+    }
+    static char baseName[MAX_PATH];
+    if (!baseName[0]) {
+        char path[MAX_PATH];
+        DWORD length = GetModuleFileNameA(AfxGetInstanceHandle(), path, MAX_PATH);
+        path[length < MAX_PATH ? length : MAX_PATH - 1] = '\0';
+        LPCSTR start = path;
+        for (LPCSTR p = path; *p; ++p) {
+            if (*p == '\\' || *p == '/')
+                start = p + 1;
+        }
+        lstrcpynA(baseName, start, MAX_PATH);
+        if (char* dot = strchr(baseName, '.'))
+            *dot = '\0';
+    }
+    return baseName;
+}

@@ -1,0 +1,142 @@
+#include "PropertySheet.h"
+#include "ModuleState.h"
+#include <algorithm>
+
+CPropertyPage::CPropertyPage(UINT templateId, UINT captionId) : CDialog(templateId), m_psp()
+{
+    m_psp.dwSize = sizeof(m_psp);
+    m_psp.dwFlags = PSP_DEFAULT;
+    LPCSTR name = MAKEINTRESOURCEA(templateId);
+    m_psp.hInstance = AfxFindResourceHandle(name, MAKEINTRESOURCEA(5) /* RT_DIALOG */);
+    m_psp.pszTemplate = name;
+    m_psp.pfnDlgProc = &PageDialogProc;
+    m_psp.lParam = reinterpret_cast<LPARAM>(this);
+    if (captionId) {
+        m_caption = AfxLoadString(captionId);
+        m_psp.pszTitle = m_caption;
+        m_psp.dwFlags |= PSP_USETITLE;
+    }
+}
+
+INT_PTR CALLBACK CPropertyPage::PageDialogProc(HWND window, UINT message, WPARAM, LPARAM l)
+{
+    if (message != WM_INITDIALOG)
+        return FALSE;
+    auto* record = reinterpret_cast<PROPSHEETPAGEA*>(l);
+    return InitDialogWindow(reinterpret_cast<CPropertyPage*>(record->lParam), window);
+}
+
+namespace {
+// The sheet whose window is being created on this thread; the creation
+// callback has no parameter of its own to find it by.
+thread_local CPropertySheet* t_sheetInCreation = nullptr;
+
+const int STANDARD_BUTTONS[] = { IDOK, IDCANCEL, 0x3021 /* Apply */, IDHELP };
+}
+
+void CPropertySheet::Construct(LPCSTR caption, CWnd* parent, UINT selectPage)
+{
+    m_caption = caption;
+    m_parent = parent;
+    m_startPage = selectPage;
+}
+
+int CPropertySheet::GetPageIndex(const CPropertyPage* page) const
+{
+    auto found = std::find(m_pages.begin(), m_pages.end(), page);
+    return found == m_pages.end() ? -1 : static_cast<int>(found - m_pages.begin());
+}
+
+void CPropertySheet::AddPage(CPropertyPage* page)
+{
+    m_pages.push_back(page);
+    if (m_hWnd) {
+        HPROPSHEETPAGE handle = ::CreatePropertySheetPageA(&page->m_psp);
+        if (handle)
+            SendMessage(PSM_ADDPAGE, 0, reinterpret_cast<LPARAM>(handle));
+    }
+}
+
+void CPropertySheet::RemovePage(CPropertyPage* page)
+{
+    int index = GetPageIndex(page);
+    if (index < 0)
+        return;
+    if (m_hWnd)
+        SendMessage(PSM_REMOVEPAGE, static_cast<WPARAM>(index), 0);
+    m_pages.erase(m_pages.begin() + index);
+}
+
+int CALLBACK CPropertySheet::SheetCallback(HWND window, UINT message, LPARAM l)
+{
+    CPropertySheet* sheet = t_sheetInCreation;
+    if (!sheet)
+        return 0;
+    if (message == PSCB_PRECREATE && l && (sheet->m_style & WS_CHILD)) {
+        // Make the sheet's own template a child dialog without a frame.
+        DWORD* style = reinterpret_cast<DWORD*>(l);
+        if (reinterpret_cast<WORD*>(l)[1] == 0xFFFF)  // extended template: style at byte 12
+            style = reinterpret_cast<DWORD*>(reinterpret_cast<BYTE*>(l) + 12);
+        *style = (*style & (DS_SETFONT | DS_3DLOOK | DS_FIXEDSYS)) | sheet->m_style | DS_CONTROL;
+    } else if (message == PSCB_INITIALIZED) {
+        sheet->BindWindow(window);
+    }
+    return 0;
+}
+
+BOOL CPropertySheet::Create(CWnd* parent, DWORD style, DWORD exStyle)
+{
+    if (parent)
+        m_parent = parent;
+    m_style = style;
+
+    INITCOMMONCONTROLSEX controls = { sizeof(controls), ICC_WIN95_CLASSES };
+    ::InitCommonControlsEx(&controls);
+
+    std::vector<PROPSHEETPAGEA> records;
+    for (CPropertyPage* page : m_pages)
+        records.push_back(page->m_psp);
+
+    PROPSHEETHEADERA header = {};
+    header.dwSize = sizeof(header);
+    header.dwFlags = PSH_PROPSHEETPAGE | PSH_MODELESS | PSH_USECALLBACK | PSH_NOAPPLYNOW;
+    header.hwndParent = m_parent ? m_parent->m_hWnd : nullptr;
+    header.hInstance = AfxGetResourceHandle();
+    header.pszCaption = m_caption;
+    header.nPages = static_cast<UINT>(records.size());
+    header.nStartPage = m_startPage;
+    header.ppsp = records.data();
+    header.pfnCallback = &SheetCallback;
+
+    t_sheetInCreation = this;
+    INT_PTR created = ::PropertySheetA(&header);
+    t_sheetInCreation = nullptr;
+    if (!created || created == -1 || !m_hWnd)
+        return FALSE;
+
+    if (exStyle)
+        ModifyStyleEx(0, exStyle);
+    if (style & WS_CHILD)
+        RemoveStandardButtons();
+    return TRUE;
+}
+
+void CPropertySheet::RemoveStandardButtons()
+{
+    // An embedded sheet ends above its button row; the buttons are hidden.
+    RECT sheet;
+    GetWindowRect(&sheet);
+    HWND ok = ::GetDlgItem(m_hWnd, IDOK);
+    if (ok) {
+        RECT button;
+        ::GetWindowRect(ok, &button);
+        SetWindowPos(nullptr, 0, 0, sheet.right - sheet.left, button.top - sheet.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    for (int id : STANDARD_BUTTONS) {
+        if (HWND button = ::GetDlgItem(m_hWnd, id)) {
+            ::ShowWindow(button, SW_HIDE);
+            ::EnableWindow(button, FALSE);
+        }
+    }
+}

@@ -1,0 +1,15 @@
+// The program's class layer over Win32, in one include.
+#pragma once
+#include "CmdTarget.h"
+#include "Controls.h"
+#include "Dialog.h"
+#include "Document.h"
+#include "Exception.h"
+#include "Gdi.h"
+#include "MessageMap.h"
+#include "ModuleState.h"
+#include "Object.h"
+#include "PropertySheet.h"
+#include "String.h"
+#include "WinApp.h"
+#include "Wnd.h"

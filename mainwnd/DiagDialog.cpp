@@ -1,0 +1,238 @@
+#include "DiagDialog.h"
+#include "Branding.h"
+#include "ModuleState.h"
+#include <cstring>
+#include "NicCard.h"
+#include "resource.h"
+
+BEGIN_MESSAGE_MAP(CDiagDialog, CDialog)
+    ON_WM_PAINT()
+    ON_LBN_SELCHANGE(IDC_CARD_LIST, &CDiagDialog::OnAdapterSelChange)
+    ON_WM_SYSCOMMAND()
+END_MESSAGE_MAP()
+
+namespace {
+const DWORD CARD_LIST_STYLE = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY |
+                              LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT |
+                              LBS_DISABLENOSCROLL;
+const int SHEET_MARGIN = 7;   // the sheet's own border around its tabs
+}
+
+CDiagDialog::CDiagDialog(CWnd* parent) : CDialog(IDD_DIAG, parent)
+{
+}
+
+CDiagDialog::~CDiagDialog()
+{
+    if (m_nicPage) {
+        m_sheet.RemovePage(m_nicPage);
+        delete m_nicPage;
+        m_nicPage = nullptr;
+    }
+    if (m_cardList) {
+        for (int i = g_cardCount - 1; i >= 0; --i) {
+            delete g_cards[i];
+            g_cards[i] = nullptr;
+        }
+        g_cardCount = 0;
+        delete m_cardList;
+        m_cardList = nullptr;
+    }
+    ReleaseAdapterTables();
+}
+
+BOOL CDiagDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    AddSystemMenuItems();
+    CreateSheet();
+    SetWindowText(BrandingText("Title"));
+
+    RECT frame = ControlRect(IDC_SHEET_FRAME);
+    m_sheet.SetWindowPos(nullptr, frame.left - SHEET_MARGIN, frame.top - SHEET_MARGIN, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CreateCardList();
+
+    if (EnumerateAdapters() == 0) {
+        GetDlgItem(IDC_TRAY_CHECK).EnableWindow(FALSE);
+        GetDlgItem(IDC_TRAY_LABEL).EnableWindow(FALSE);
+    } else {
+        SelectAdapter(0);
+        GetDlgItem(IDC_TRAY_CHECK).EnableWindow(TRUE);
+        GetDlgItem(IDC_TRAY_LABEL).EnableWindow(TRUE);
+    }
+
+    SetTitleFont("Arial", 24, FW_BOLD, FALSE);
+    SetTitleText(BrandingText("Logo Text"));
+    return TRUE;
+}
+
+void CDiagDialog::AddSystemMenuItems()
+{
+    HMENU menu = GetSystemMenu(FALSE);
+    if (!menu)
+        return;
+    CString about = AfxLoadString(IDS_ABOUTBOX);
+    if (about.IsEmpty())
+        return;
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, IDM_ABOUTBOX, about);
+}
+
+void CDiagDialog::CreateSheet()
+{
+    m_sheet.Construct("", this, 0);
+    m_sheet.AddPage(&m_generalPage);
+    m_sheet.AddPage(&m_testPage);
+    m_sheet.Create(this, WS_CHILD | WS_VISIBLE, 0);
+    m_sheet.ModifyStyleEx(0, WS_EX_CONTROLPARENT);
+    m_sheet.ModifyStyle(0, WS_TABSTOP);
+}
+
+void CDiagDialog::CreateCardList()
+{
+    RECT place = ControlRect(IDC_CARD_LIST);
+    m_cardList = new CCardListBox;
+    m_cardList->Create(CARD_LIST_STYLE, place, this, IDC_CARD_LIST);
+}
+
+RECT CDiagDialog::ControlRect(int id) const
+{
+    RECT rect = {};
+    GetDlgItem(id).GetWindowRect(&rect);
+    ScreenToClient(&rect);
+    return rect;
+}
+
+int CDiagDialog::EnumerateAdapters()
+{
+    m_cardList->ResetContent();
+    g_cardCount = 0;
+
+    CString list = GetNicDllList();
+    const char* remaining = list;
+    for (;;) {
+        const char* separator = strchr(remaining, ';');
+        CString element = separator ? CString(remaining).Left(static_cast<int>(separator - remaining))
+                                    : CString(remaining);
+        if (element.IsEmpty() || g_nicDllCount >= MAX_NIC_DLLS || g_cardCount >= MAX_CARDS)
+            break;
+
+        auto* dll = new CNicDll;
+        if (dll->Load(element) != 0) {
+            delete dll;
+        } else {
+            int found = 0;
+            char name[NIC_TEXT_SIZE];
+            for (int index = 0; g_cardCount < MAX_CARDS; ++index) {
+                name[0] = '\0';
+                int result = dll->m_entry.CardName(index, name);
+                if (result == 0)
+                    break;
+                name[NIC_TEXT_SIZE - 1] = '\0';   // never read past the buffer
+                auto* card = new CNicCard(dll, index);
+                m_cardList->AddCard(name, dll->GetPicture());
+                g_cards[g_cardCount++] = card;
+                ++found;
+                if (result != 1)
+                    break;
+            }
+            if (found == 0)
+                delete dll;
+            else
+                g_nicDlls[g_nicDllCount++] = dll;
+        }
+
+        if (!separator)
+            break;
+        remaining = separator + 1;
+    }
+    return g_cardCount;
+}
+
+void CDiagDialog::SelectAdapter(int index)
+{
+    g_currentCard = index;
+    m_cardList->SetCurSel(index);
+    if (m_nicPage) {
+        m_sheet.RemovePage(m_nicPage);
+        m_nicPage = nullptr;
+    }
+    CNicCard* card = GetCurrentCard();
+    if (!card)
+        return;
+    card->Select();
+    m_nicPage = card->GetNicTab();
+    if (m_nicPage)
+        m_sheet.AddPage(m_nicPage);
+}
+
+void CDiagDialog::OnAdapterSelChange()
+{
+    int selection = m_cardList->GetCurSel();
+    if (selection != g_currentCard)
+        SelectAdapter(selection);
+}
+
+void CDiagDialog::SetTitleFont(const CString& face, int height, int weight, BOOL underline)
+{
+    // A font made by an earlier call is released, not just let go.
+    m_titleFont.DeleteObject();
+    m_titleFont.Attach(CreateFontA(height, 0, 0, 0, weight, FALSE, underline, FALSE, ANSI_CHARSET,
+                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                   DEFAULT_PITCH | FF_DONTCARE, face));
+}
+
+void CDiagDialog::OnPaint()
+{
+    CPaintDC dc(m_hWnd);
+    if (m_titleText.IsEmpty())
+        return;
+
+    RECT frame = ControlRect(IDC_SHEET_FRAME);
+    RECT ok = ControlRect(IDOK);
+    RECT title = { frame.left, ok.top, ok.left, ok.bottom };
+    OffsetRect(&title, 0, -3);
+
+    dc.SetBkMode(TRANSPARENT);
+    HGDIOBJ oldFont = dc.SelectObject(m_titleFont);
+    COLORREF oldColour = dc.SetTextColor(TITLE_COLOUR);
+    dc.DrawText(m_titleText, &title, DT_SINGLELINE | DT_VCENTER | DT_CALCRECT);
+    dc.DrawText(m_titleText, &title, DT_SINGLELINE | DT_VCENTER);
+
+    CPen pen(PS_SOLID, 2, TITLE_LINE_COLOUR);
+    HGDIOBJ oldPen = dc.SelectObject(pen);
+    for (int below : { 2, 5 }) {
+        dc.BeginPath();
+        dc.MoveTo(title.left, title.bottom + below);
+        dc.LineTo(title.right, title.bottom + below);
+        dc.EndPath();
+        dc.StrokePath();
+    }
+    dc.SelectObject(oldPen);
+    dc.SetTextColor(oldColour);
+    dc.SelectObject(oldFont);
+}
+
+void CDiagDialog::OnSysCommand(UINT id, LPARAM)
+{
+    if ((id & 0xFFFF) == IDM_ABOUTBOX)
+        return;   // the About box is not part of the program yet
+    Default();
+}
+
+void CDiagDialog::OnOK()
+{
+    CDialog::OnOK();
+}
+
+void CDiagDialog::OnCancel()
+{
+    CDialog::OnCancel();
+}
+
+void CDiagDialog::ForwardLogText(const CString* text)
+{
+    if (CNicCard* card = GetCurrentCard())
+        card->AddLogText(text);
+}

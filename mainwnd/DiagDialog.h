@@ -1,0 +1,56 @@
+// CDiagDialog: the "Information and Diagnostics" dialog: the adapter list, the
+// property sheet with the information pages and the selected adapter's own
+// page, and the painted title beside OK and Cancel.
+#pragma once
+#include "CardListBox.h"
+#include "Dialog.h"
+#include "Gdi.h"
+#include "PropertySheet.h"
+#include "TestPage.h"
+#include "VersionPage.h"
+
+class CDiagDialog : public CDialog {
+    DECLARE_MESSAGE_MAP()
+public:
+    explicit CDiagDialog(CWnd* parent);
+    ~CDiagDialog() override;
+
+    // Loads the plug-ins named in the registry and lists their adapters;
+    // returns the number of adapters.
+    int EnumerateAdapters();
+    // Makes adapter index the selected one, in the list and in its plug-in.
+    void SelectAdapter(int index);
+    void SetTitleFont(const CString& face, int height, int weight, BOOL underline);
+    void SetTitleText(const CString& text) { m_titleText = text; }
+    // Hands a log text to the current adapter; uses no dialog state.
+    static void ForwardLogText(const CString* text);
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+    CFont m_titleFont;
+    CString m_titleText;
+    UINT_PTR m_trayTimer = 0;
+    CPropertyPage* m_nicPage = nullptr;
+    CPropertySheet m_sheet;
+    CVersionPage m_generalPage;
+    CTestPage m_testPage;
+    CCardListBox* m_cardList = nullptr;
+
+protected:
+    void OnPaint();
+    void OnAdapterSelChange();
+    void OnSysCommand(UINT id, LPARAM lParam);
+
+private:
+    void AddSystemMenuItems();
+    void CreateSheet();
+    void CreateCardList();
+    // The window rectangle of a control in this dialog's client coordinates.
+    RECT ControlRect(int id) const;
+};
+
+// Colours and layout of the painted title.
+constexpr COLORREF TITLE_COLOUR = RGB(0, 53, 180);
+constexpr COLORREF TITLE_LINE_COLOUR = RGB(176, 130, 100);

@@ -1,0 +1,22 @@
+#include "LogDocument.h"
+
+IMPLEMENT_DYNCREATE(CLogDocument, CDocument)
+
+BEGIN_MESSAGE_MAP(CLogDocument, CDocument)
+END_MESSAGE_MAP()
+
+CLogDocument::CLogDocument() : m_lines(10)
+{
+    // The document lives inside its adapter and is never deleted on its own.
+    m_bAutoDelete = FALSE;
+}
+
+BOOL CLogDocument::OnNewDocument()
+{
+    return CDocument::OnNewDocument() ? 1 : 0;
+}
+
+BOOL CLogDocument::OnOpenDocument(LPCSTR path)
+{
+    return CDocument::OnOpenDocument(path) ? 1 : 0;
+}

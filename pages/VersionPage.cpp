@@ -1,0 +1,6 @@
+#include "VersionPage.h"
+#include "resource.h"
+
+CVersionPage::CVersionPage() : CPropertyPage(IDD_GENERAL)
+{
+}

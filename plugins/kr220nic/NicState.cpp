@@ -1,0 +1,115 @@
+#include "NicState.h"
+#include "AddressPage.h"
+#include <new>
+
+class CNicState::CLock {
+public:
+    explicit CLock(CRITICAL_SECTION& section) : m_section(section) { EnterCriticalSection(&m_section); }
+    ~CLock() { LeaveCriticalSection(&m_section); }
+    CLock(const CLock&) = delete;
+    CLock& operator=(const CLock&) = delete;
+
+private:
+    CRITICAL_SECTION& m_section;
+};
+
+namespace {
+CNicState g_state;
+}
+
+CNicState::CNicState()
+{
+    InitializeCriticalSection(&m_lock);
+}
+
+CNicState::~CNicState()
+{
+    DeleteCriticalSection(&m_lock);
+}
+
+CNicState& CNicState::Get()
+{
+    return g_state;
+}
+
+void CNicState::ReadListOnce()
+{
+    if (m_listRead)
+        return;
+    m_adapters = ReadAdapterList();
+    m_pages.assign(m_adapters.size(), nullptr);
+    m_listRead = true;
+}
+
+int CNicState::GetAdapterCount()
+{
+    CLock lock(m_lock);
+    ReadListOnce();
+    return static_cast<int>(m_adapters.size());
+}
+
+bool CNicState::GetAdapter(int index, AdapterEntry& adapter)
+{
+    CLock lock(m_lock);
+    ReadListOnce();
+    if (index < 0 || index >= static_cast<int>(m_adapters.size()))
+        return false;
+    adapter = m_adapters[static_cast<size_t>(index)];
+    return true;
+}
+
+bool CNicState::GetSelected(AdapterEntry& adapter)
+{
+    CLock lock(m_lock);
+    if (m_selected < 0)
+        return false;
+    adapter = m_adapters[static_cast<size_t>(m_selected)];
+    return true;
+}
+
+void CNicState::SetSelected(int index)
+{
+    CLock lock(m_lock);
+    ReadListOnce();
+    if (index >= 0 && index < static_cast<int>(m_adapters.size()))
+        m_selected = index;
+}
+
+void CNicState::ClearSelection()
+{
+    CLock lock(m_lock);
+    m_selected = -1;
+}
+
+CPropertyPage* CNicState::GetSelectedPage()
+{
+    CLock lock(m_lock);
+    if (m_selected < 0)
+        return nullptr;
+    CPropertyPage*& page = m_pages[static_cast<size_t>(m_selected)];
+    if (!page)
+        page = new (std::nothrow) CAddressPage(m_adapters[static_cast<size_t>(m_selected)].luid);
+    return page;
+}
+
+void CNicState::ForgetPage(const CPropertyPage* page)
+{
+    CLock lock(m_lock);
+    for (CPropertyPage*& slot : m_pages) {
+        if (slot == page)
+            slot = nullptr;
+    }
+}
+
+void CNicState::DeletePages()
+{
+    std::vector<CPropertyPage*> pages;
+    {
+        CLock lock(m_lock);
+        pages.swap(m_pages);
+        m_pages.assign(pages.size(), nullptr);
+    }
+    // Unlocked: each page's destructor comes back through ForgetPage.
+    for (CPropertyPage* page : pages)
+        delete page;
+}

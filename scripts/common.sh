@@ -1,0 +1,67 @@
+# Shared by the build, run and test scripts.
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+export KR220_WINEPREFIX="${KR220_WINEPREFIX:-$ROOT/build/wineprefix}"
+export WINEPREFIX="$KR220_WINEPREFIX"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+
+# True when this machine can run 32-bit programs (some virtual machines'
+# kernels cannot, and then 32-bit Wine cannot start).
+can_run_32bit() {
+    [ -x /lib/ld-linux.so.2 ] && /lib/ld-linux.so.2 --help >/dev/null 2>&1
+}
+
+# The target whose programs run here: win32 where possible, else win64.
+run_target() {
+    if can_run_32bit; then echo win32; else echo win64; fi
+}
+
+wine_loader() {
+    if [ "$1" = win32 ]; then echo /usr/lib/wine/wine; else echo /usr/lib/wine/wine64; fi
+}
+
+# Configures and builds one target (win32 or win64).
+build_target() {
+    target="$1"
+    case "$target" in
+        win32) toolchain=cmake/mingw-i686.cmake ;;
+        win64) toolchain=cmake/mingw-x86_64.cmake ;;
+    esac
+    cmake -S "$ROOT" -B "$ROOT/build/$target" -DCMAKE_TOOLCHAIN_FILE="$ROOT/$toolchain" >/dev/null
+    cmake --build "$ROOT/build/$target" -j"$(nproc)"
+}
+
+# Starts a virtual X display unless one is usable; sets DISPLAY.
+start_display() {
+    if [ -n "$DISPLAY" ] && xdpyinfo >/dev/null 2>&1; then
+        return 0
+    fi
+    for n in $(seq 90 120); do
+        if [ ! -e "/tmp/.X$n-lock" ]; then
+            Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+            XVFB_PID=$!
+            export DISPLAY=":$n"
+            for _ in $(seq 50); do
+                xdpyinfo >/dev/null 2>&1 && return 0
+                sleep 0.1
+            done
+        fi
+    done
+    echo "cannot start a virtual display" >&2
+    return 1
+}
+
+stop_display() {
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    XVFB_PID=""
+}
+
+# Creates the Wine prefix once, for the loader of the given target.
+prepare_prefix() {
+    loader="$(wine_loader "$1")"
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        mkdir -p "$WINEPREFIX"
+        "$loader" wineboot -i >/dev/null 2>&1 || true
+        wineserver -w 2>/dev/null || true
+    fi
+}
