@@ -26,8 +26,6 @@ const TypeName TYPE_NAMES[] = {
     { IF_TYPE_ISO88025_TOKENRING, "Token Ring" },
     { IF_TYPE_ATM, "ATM" },
     { IF_TYPE_IEEE1394, "IEEE 1394" },
-    { IF_TYPE_WWANPP, "Mobile broadband" },
-    { IF_TYPE_WWANPP2, "Mobile broadband" },
     { IF_TYPE_OTHER, "Other" },
 };
 

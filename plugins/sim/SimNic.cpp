@@ -1,13 +1,15 @@
 // A NIC plug-in that plays a scenario (see SimScenario.h) and records the
 // calls it receives, for tests and demonstrations. The scenario comes from
 // SimConfigure, or from the file named by the environment variable
-// KR220SIM_SCENARIO, or is the built-in default.
+// KR220SIM_SCENARIO_<file base name> (KR220SIM_SCENARIO_SIMA for SIMA.DLL),
+// or by KR220SIM_SCENARIO, or is the built-in default.
 #include "PluginExports.h"
 #include "SimPage.h"
 #include "SimResource.h"
 #include "SimScenario.h"
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -28,14 +30,37 @@ struct Lock {
     ~Lock() { LeaveCriticalSection(&g_lock); }
 };
 
+HINSTANCE g_module;
+
+std::string EnvironmentValue(const std::string& name)
+{
+    char value[MAX_PATH];
+    DWORD length = GetEnvironmentVariableA(name.c_str(), value, sizeof value);
+    return length > 0 && length < sizeof value ? std::string(value) : std::string();
+}
+
+// The scenario file named for this copy of the plug-in, else the common one.
+std::string ScenarioFileName()
+{
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(g_module, path, sizeof path);
+    std::string baseName(path, length < sizeof path ? length : 0);
+    baseName = baseName.substr(baseName.find_last_of("\\/") + 1);
+    baseName = baseName.substr(0, baseName.find('.'));
+    for (char& c : baseName)
+        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    std::string own = EnvironmentValue("KR220SIM_SCENARIO_" + baseName);
+    return own.empty() ? EnvironmentValue("KR220SIM_SCENARIO") : own;
+}
+
 // Loads the scenario on first use. Called with the lock held.
 void EnsureScenario()
 {
     if (g_configured)
         return;
     g_configured = true;
-    const char* file = getenv("KR220SIM_SCENARIO");
-    if (file && *file) {
+    std::string file = ScenarioFileName();
+    if (!file.empty()) {
         std::ifstream in(file);
         std::stringstream text;
         text << in.rdbuf();
@@ -275,9 +300,10 @@ int __cdecl LinkState()
 
 } // extern "C"
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
 {
     if (reason == DLL_PROCESS_ATTACH) {
+        g_module = module;
         InitializeCriticalSection(&g_lock);
     } else if (reason == DLL_PROCESS_DETACH) {
         // On FreeLibrary the pages the program kept are released; at process

@@ -1,0 +1,108 @@
+// The class layer: strings, run-time classes, message maps and the shared
+// window procedure's handling of exceptions thrown by handlers.
+#include "TestSupport.h"
+#include "DiagErr.h"
+#include "LogDocument.h"
+#include <gtest/gtest.h>
+
+TEST(CStringTest, FormatAndBuffer)
+{
+    CString text;
+    text.Format("%s has %d adapters", "Host", 3);
+    EXPECT_STREQ("Host has 3 adapters", text);
+
+    LPSTR buffer = text.GetBuffer(300);
+    lstrcpyA(buffer, "short");
+    text.ReleaseBuffer();
+    EXPECT_EQ(5, text.GetLength());
+    EXPECT_STREQ("short", text);
+}
+
+TEST(RuntimeClassTest, DiagErrIsAnExceptionAndLogDocumentIsCreatable)
+{
+    CDiagErr error("x");
+    EXPECT_TRUE(error.IsKindOf(RUNTIME_CLASS(CDiagErr)));
+    EXPECT_TRUE(error.IsKindOf(RUNTIME_CLASS(CException)));
+    EXPECT_TRUE(error.IsKindOf(RUNTIME_CLASS(CObject)));
+    EXPECT_FALSE(error.IsKindOf(RUNTIME_CLASS(CSimpleException)));   // its record names CException as base
+    EXPECT_STREQ("CDiagErr", error.GetRuntimeClass()->m_lpszClassName);
+
+    CObject* created = RUNTIME_CLASS(CLogDocument)->CreateObject();
+    ASSERT_NE(nullptr, created);
+    auto* document = static_cast<CLogDocument*>(created);
+    EXPECT_STREQ("CLogDocument", document->GetRuntimeClass()->m_lpszClassName);
+    EXPECT_FALSE(document->m_bAutoDelete);
+    EXPECT_EQ(400, document->m_limit);
+    EXPECT_EQ(10, document->m_lines.GetBlockSize());
+    EXPECT_EQ(1, document->OnNewDocument());
+    delete created;
+}
+
+TEST(DiagErrTest, MessageIsCutTo127Characters)
+{
+    std::string longText(200, 'm');
+    CDiagErr* error = new CDiagErr(longText.c_str());
+    char text[512];
+    ASSERT_TRUE(error->GetErrorMessage(text, sizeof text));
+    EXPECT_EQ(std::string(127, 'm'), text);
+    error->Delete();   // auto-delete is on
+}
+
+namespace {
+
+// A small dialog made on the fly, whose handlers record and throw.
+class CThrowingWindow : public CWnd {
+    DECLARE_MESSAGE_MAP()
+public:
+    int m_clicks = 0;
+    int m_after = 0;
+
+    void OnFirst()
+    {
+        ++m_clicks;
+        throw new CDiagErr("The handler failed.");
+    }
+    void OnSecond() { ++m_clicks; }
+    LRESULT OnCustom(WPARAM w, LPARAM l) { return static_cast<LRESULT>(w + l); }
+};
+
+BEGIN_MESSAGE_MAP(CThrowingWindow, CWnd)
+    ON_BN_CLICKED(101, &CThrowingWindow::OnFirst)
+    ON_BN_CLICKED(102, &CThrowingWindow::OnSecond)
+    ON_MESSAGE(WM_USER + 5, &CThrowingWindow::OnCustom)
+END_MESSAGE_MAP()
+
+} // namespace
+
+TEST(MessageMapTest, HandlersAreFoundByMessageCodeAndId)
+{
+    CThrowingWindow window;
+    RECT rect = { 0, 0, 100, 100 };
+    ASSERT_TRUE(window.CreateEx(0, "STATIC", "", WS_POPUP, rect, nullptr, 0));
+    EXPECT_EQ(&window, CWnd::FromHandlePermanent(window.m_hWnd));
+
+    EXPECT_EQ(7, window.SendMessage(WM_USER + 5, 3, 4));
+    window.SendMessage(WM_COMMAND, MAKEWPARAM(102, BN_CLICKED), 0);
+    EXPECT_EQ(1, window.m_clicks);
+    window.SendMessage(WM_COMMAND, MAKEWPARAM(102, LBN_SELCHANGE), 0);   // another code: not handled
+    EXPECT_EQ(1, window.m_clicks);
+
+    window.DestroyWindow();
+    EXPECT_EQ(nullptr, window.m_hWnd);
+}
+
+TEST(MessageMapTest, ExceptionFromHandlerIsReportedAndWindowKeepsWorking)
+{
+    CThrowingWindow window;
+    RECT rect = { 0, 0, 100, 100 };
+    ASSERT_TRUE(window.CreateEx(0, "STATIC", "", WS_POPUP, rect, nullptr, 0));
+
+    MessageBoxWatcher watcher;
+    window.SendMessage(WM_COMMAND, MAKEWPARAM(101, BN_CLICKED), 0);
+    ASSERT_EQ(1u, watcher.Texts().size());
+    EXPECT_EQ("The handler failed.", watcher.Texts()[0]);
+
+    window.SendMessage(WM_COMMAND, MAKEWPARAM(102, BN_CLICKED), 0);
+    EXPECT_EQ(2, window.m_clicks);
+    window.DestroyWindow();
+}
