@@ -1,5 +1,6 @@
 #include "NicCard.h"
 #include "DiagErr.h"
+#include <string>
 
 CNicDll* g_nicDlls[MAX_NIC_DLLS];
 int g_nicDllCount;
@@ -8,8 +9,32 @@ int g_cardCount;
 int g_currentCard;
 
 namespace {
+
 const UINT HIGH_BIT = 0x80000000u;
+
+// "Cannot load string resource <id>" and the system's reason on the next line.
+CString MissingStringMessage(UINT id, DWORD error)
+{
+    // Some systems report no error for a missing string; say what it is.
+    if (error == ERROR_SUCCESS)
+        error = ERROR_RESOURCE_NAME_NOT_FOUND;
+    CString reason;
+    if (char* systemText = FormatSystemMessage(error)) {
+        reason = systemText;
+        LocalFree(systemText);
+    } else {
+        reason.Format("System error %lu.", static_cast<unsigned long>(error));
+    }
+    // The system's texts end in a line break of their own.
+    std::string trimmed = reason.GetString();
+    while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == '\r' || trimmed.back() == ' '))
+        trimmed.pop_back();
+    CString message;
+    message.Format("Cannot load string resource %d\n%s\n", static_cast<int>(id), trimmed.c_str());
+    return message;
 }
+
+} // namespace
 
 CNicCard* GetCurrentCard()
 {
@@ -58,6 +83,7 @@ int CNicCard::LoadDllString(CString& text, UINT id)
     text.Empty();
     int size = 255;
     for (;;) {
+        SetLastError(ERROR_SUCCESS);
         int length = LoadStringA(m_dll->m_hModule, id, text.GetBuffer(size), size + 1);
         if (length == 0)
             break;
@@ -69,20 +95,8 @@ int CNicCard::LoadDllString(CString& text, UINT id)
         text.ReleaseBuffer();
         return length;
     }
-
-    DWORD error = GetLastError();
     text.ReleaseBuffer(0);
-    char* systemText = FormatSystemMessage(error);
-    CString message;
-    if (systemText) {
-        message.Format("Cannot load string resource %d\n%s\n", static_cast<int>(id), systemText);
-        LocalFree(systemText);
-    } else {
-        CString fallback;
-        fallback.Format("System error %lu.", static_cast<unsigned long>(error));
-        message.Format("Cannot load string resource %d\n%s\n", static_cast<int>(id), fallback.GetString());
-    }
-    throw new CDiagErr(message);
+    throw new CDiagErr(MissingStringMessage(id, GetLastError()));
 }
 
 int CNicCard::GetTestName(int test)

@@ -56,12 +56,14 @@ stop_display() {
     XVFB_PID=""
 }
 
-# Creates the Wine prefix once, for the loader of the given target.
+# Creates the Wine prefix once. Windows get their frames drawn by Wine itself,
+# since the virtual display has no window manager.
 prepare_prefix() {
     loader="$(wine_loader "$1")"
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         mkdir -p "$WINEPREFIX"
         "$loader" wineboot -i >/dev/null 2>&1 || true
+        "$loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
         wineserver -w 2>/dev/null || true
     fi
 }

@@ -533,15 +533,15 @@ TEST_F(Kr220NicPlugin, ADeletedPageIsNotHandedOutAgain)
     ASSERT_EQ(plugin.SelectCard(0), 0);
     CPropertyPage* page = plugin.GetNicTab();
     ASSERT_NE(page, nullptr);
-    // Destroyed but its memory kept, so that a new page cannot take its
-    // address and pass for the old one. The memory is left to the process.
-    page->~CPropertyPage();
+    // Deleted the way the program deletes it, while a page of another adapter
+    // stays alive: the plug-in must make a new one for adapter 0.
+    delete page;
     CPropertyPage* fresh = plugin.GetNicTab();
     ASSERT_NE(fresh, nullptr);
-    EXPECT_NE(fresh, page);
     EXPECT_EQ(fresh->m_psp.lParam, reinterpret_cast<LPARAM>(fresh));
+    EXPECT_EQ(fresh->m_psp.dwSize, sizeof(PROPSHEETPAGEA));
+    EXPECT_EQ(plugin.GetNicTab(), fresh);
 
-    // Deleted the way the program deletes it.
     delete fresh;
     CPropertyPage* third = plugin.GetNicTab();
     ASSERT_NE(third, nullptr);

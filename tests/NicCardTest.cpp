@@ -91,16 +91,11 @@ TEST_F(NicCardTest, MissingStringNamesItsIdAndTheSystemsReason)
     CNicCard card(&m_dll, 0);
     CString text;
     std::string message = DiagErrTextOf([&] { card.LoadDllString(text, 12); });
-    EXPECT_EQ(0u, message.find("Cannot load string resource 12\n")) << message;
-    EXPECT_EQ('\n', message.back());
-    std::string reason = message.substr(strlen("Cannot load string resource 12\n"));
-    reason.pop_back();
-    // The system's text for the failure, or our own line when it has none.
-    EXPECT_FALSE(reason.empty());
-    EXPECT_EQ(std::string::npos, reason.find("(null)"));
-    EXPECT_TRUE(reason == SystemText(ERROR_RESOURCE_NAME_NOT_FOUND) ||
-                reason == SystemText(ERROR_RESOURCE_TYPE_NOT_FOUND) || reason.find("System error ") == 0)
-        << reason;
+    std::string reason = SystemText(ERROR_RESOURCE_NAME_NOT_FOUND);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r'))
+        reason.pop_back();
+    ASSERT_FALSE(reason.empty());
+    EXPECT_EQ(("Cannot load string resource 12\n" + reason + "\n").substr(0, 127), message);
 }
 
 TEST_F(NicCardTest, LongFailureTextsAreCutTo127Characters)

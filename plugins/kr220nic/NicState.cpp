@@ -38,7 +38,8 @@ void CNicState::ReadListOnce()
         return;
     m_adapters = ReadAdapterList();
     m_pages.assign(m_adapters.size(), nullptr);
-    m_listRead = true;
+    // An empty answer may be a failed one; the host has numbered nothing yet.
+    m_listRead = !m_adapters.empty();
 }
 
 int CNicState::GetAdapterCount()

@@ -1,0 +1,25 @@
+#!/bin/sh
+# Installs what is missing, builds the 32-bit and the 64-bit program and runs
+# every test under Wine on a virtual display.
+set -e
+. "$(dirname "$0")/common.sh"
+
+"$ROOT/scripts/setup-debian.sh"
+build_target win32
+build_target win64
+
+start_display
+trap stop_display EXIT INT TERM
+
+status=0
+for target in win32 win64; do
+    if [ "$target" = win32 ] && ! can_run_32bit; then
+        echo "== win32: built; this machine cannot run 32-bit programs, so its tests run on win64 only"
+        continue
+    fi
+    echo "== running the $target tests"
+    prepare_prefix "$target"
+    (cd "$ROOT/build/$target" && ctest --output-on-failure) || status=1
+done
+wineserver -k 2>/dev/null || true
+exit $status
