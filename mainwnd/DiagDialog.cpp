@@ -221,16 +221,6 @@ void CDiagDialog::OnSysCommand(UINT id, LPARAM)
     Default();
 }
 
-void CDiagDialog::OnOK()
-{
-    CDialog::OnOK();
-}
-
-void CDiagDialog::OnCancel()
-{
-    CDialog::OnCancel();
-}
-
 void CDiagDialog::ForwardLogText(const CString* text)
 {
     if (CNicCard* card = GetCurrentCard())

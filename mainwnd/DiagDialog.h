@@ -26,8 +26,6 @@ public:
     static void ForwardLogText(const CString* text);
 
     BOOL OnInitDialog() override;
-    void OnOK() override;
-    void OnCancel() override;
 
     CFont m_titleFont;
     CString m_titleText;

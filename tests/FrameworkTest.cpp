@@ -106,3 +106,51 @@ TEST(MessageMapTest, ExceptionFromHandlerIsReportedAndWindowKeepsWorking)
     EXPECT_EQ(2, window.m_clicks);
     window.DestroyWindow();
 }
+
+namespace {
+
+// A dialog that hides itself once it is up and ends from a timer while
+// hidden: its modal loop must keep running without a visible window.
+class CHidingDialog : public CDialog {
+    DECLARE_MESSAGE_MAP()
+public:
+    CHidingDialog() : CDialog(4108) {}
+    BOOL OnInitDialog() override
+    {
+        PostMessage(WM_APP);
+        return TRUE;
+    }
+    LRESULT OnHide(WPARAM, LPARAM)
+    {
+        ShowWindow(SW_HIDE);
+        SetTimer(m_hWnd, 1, 50, nullptr);
+        return 0;
+    }
+    void OnTimer(UINT_PTR)
+    {
+        KillTimer(m_hWnd, 1);
+        m_wasHidden = !IsWindowVisible();
+        EndDialog(42);
+    }
+    bool m_wasHidden = false;
+};
+
+BEGIN_MESSAGE_MAP(CHidingDialog, CDialog)
+    ON_MESSAGE(WM_APP, &CHidingDialog::OnHide)
+    ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+} // namespace
+
+TEST(ModalLoopTest, KeepsRunningWhileTheDialogIsHidden)
+{
+    CHidingDialog dialog;
+    EXPECT_EQ(42, dialog.DoModal());
+    EXPECT_TRUE(dialog.m_wasHidden);
+    EXPECT_EQ(nullptr, dialog.m_hWnd);
+
+    // The same object runs again.
+    dialog.m_wasHidden = false;
+    EXPECT_EQ(42, dialog.DoModal());
+    EXPECT_TRUE(dialog.m_wasHidden);
+}
