@@ -27,7 +27,7 @@ build_target() {
         win32) toolchain=cmake/mingw-i686.cmake ;;
         win64) toolchain=cmake/mingw-x86_64.cmake ;;
     esac
-    cmake -S "$ROOT" -B "$ROOT/build/$target" -DCMAKE_TOOLCHAIN_FILE="$ROOT/$toolchain" >/dev/null
+    cmake -S "$ROOT" -B "$ROOT/build/$target" -DCMAKE_TOOLCHAIN_FILE="$ROOT/$toolchain" -DKR220_BUILD_TESTS=ON >/dev/null
     cmake --build "$ROOT/build/$target" -j"$(nproc)"
 }
 
