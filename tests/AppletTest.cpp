@@ -9,8 +9,6 @@ namespace {
 
 using CplAppletFn = LONG (APIENTRY*)(HWND, UINT, LPARAM, LPARAM);
 
-const char DEFAULT_TITLE[] = "Tavrolin Information and Diagnostics";
-
 class AppletTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -146,9 +144,7 @@ TEST_F(AppletTest, OpeningRunsTheDialogWithoutOwnerAndWithTheOverrides)
     m_key.SetString("Title", "Overridden title");
     m_key.SetString("Icon Name", "Overridden");
 
-    RECT rect = { 0, 0, 50, 50 };
     HWND host = CreateWindowExA(0, "STATIC", "host", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
-    (void)rect;
     ASSERT_EQ(1, Call(CPL_INIT));
 
     std::vector<std::vector<std::string>> lists;
