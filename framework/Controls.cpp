@@ -1,5 +1,7 @@
 #include "Controls.h"
 
+IMPLEMENT_DYNAMIC(CStatic, CWnd)
+
 BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CreateEx(0, "LISTBOX", nullptr, style, rect, parent, id);

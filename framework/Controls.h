@@ -3,6 +3,7 @@
 #include "Wnd.h"
 
 class CStatic : public CWnd {
+    DECLARE_DYNAMIC(CStatic)
 public:
     CStatic() = default;
 };

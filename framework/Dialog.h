@@ -5,6 +5,7 @@
 #include "Wnd.h"
 
 class CDialog : public CWnd {
+    DECLARE_DYNAMIC(CDialog)
     DECLARE_MESSAGE_MAP()
 public:
     explicit CDialog(UINT templateId, CWnd* parent = nullptr);

@@ -4,6 +4,8 @@
 #include "ModuleState.h"
 #include <exception>
 
+IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
+
 namespace {
 
 const char OBJECT_PROPERTY[] = "Kr220.CWnd";

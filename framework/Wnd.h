@@ -6,6 +6,7 @@
 #include "String.h"
 
 class CWnd : public CCmdTarget {
+    DECLARE_DYNAMIC(CWnd)
 public:
     CWnd() = default;
     // A non-owning handle wrapper, as returned by GetDlgItem.

@@ -165,6 +165,7 @@ void CDiagDialog::SelectAdapter(int index)
     m_nicPage = card->GetNicTab();
     if (m_nicPage)
         m_sheet.AddPage(m_nicPage);
+    m_generalPage.UpdateCardSummary();
 }
 
 void CDiagDialog::OnAdapterSelChange()

@@ -1,6 +1,63 @@
 #include "VersionPage.h"
+#include "NicCard.h"
 #include "resource.h"
+#include <iterator>
+
+IMPLEMENT_DYNCREATE(CVersionPage, CPropertyPage)
+
+namespace {
+
+// The field of each summary index; index 9 is the notice line, which is
+// emptied rather than filled. Indices from 11 on are not shown.
+const int SUMMARY_FIELDS[] = {
+    IDC_INSTANCE_ID, IDC_DESCRIPTION, IDC_ADAPTER_VERSION, IDC_MAC_ADDRESS, IDC_BUS_SLOT_FUNC,
+    IDC_MEMORY_ADDRESS, IDC_IMAGE_PATH, IDC_DRIVER_VERSION, IDC_LAST_MODIFIED, IDC_NOTICE, IDC_COPYRIGHT,
+};
+const int NOTICE_INDEX = 9;
+
+// Emptied, in this order, when there is no adapter.
+const int FIELDS_TO_EMPTY[] = {
+    IDC_BUS_SLOT_FUNC, IDC_MAC_ADDRESS, IDC_INSTANCE_ID, IDC_MEMORY_ADDRESS, IDC_IMAGE_PATH,
+    IDC_DESCRIPTION, IDC_DRIVER_VERSION, IDC_COPYRIGHT, IDC_LAST_MODIFIED, IDC_ADAPTER_VERSION,
+};
+
+} // namespace
 
 CVersionPage::CVersionPage() : CPropertyPage(IDD_GENERAL)
 {
+}
+
+BOOL CVersionPage::OnInitDialog()
+{
+    CPropertyPage::OnInitDialog();
+    m_notice.SubclassDlgItem(IDC_NOTICE, this);
+    m_notice.ShowWindow(SW_SHOW);
+    UpdateCardSummary();
+    return TRUE;
+}
+
+void CVersionPage::UpdateCardSummary()
+{
+    CNicCard* card = GetCurrentCard();
+    if (!card) {
+        for (int id : FIELDS_TO_EMPTY)
+            GetDlgItem(id).SetWindowText("");
+        m_notice.SetWindowText("");
+        // The notice has no background of its own; let the page show through.
+        ::InvalidateRect(m_notice.m_hWnd, nullptr, TRUE);
+        return;
+    }
+
+    const NicEntryPoints& plugin = card->m_dll->m_entry;
+    plugin.CardSummaryName(0);
+    for (int index = 0; plugin.CardSummaryName(index); ++index) {
+        char value[NIC_TEXT_SIZE] = "";
+        if (!card->GetSummaryValue(index, value))
+            value[0] = '\0';
+        value[NIC_TEXT_SIZE - 1] = '\0';   // never read past the buffer
+        if (index == NOTICE_INDEX)
+            m_notice.SetWindowText("");
+        else if (index < static_cast<int>(std::size(SUMMARY_FIELDS)))
+            GetDlgItem(SUMMARY_FIELDS[index]).SetWindowText(value);
+    }
 }

@@ -1,8 +1,19 @@
-// CVersionPage: the General page of the main dialog's sheet, on template 4096.
+// CVersionPage: the General page. It shows the current adapter's driver and
+// hardware facts, as the adapter's plug-in reports them by summary index.
 #pragma once
+#include "MyStatic.h"
 #include "PropertySheet.h"
 
 class CVersionPage : public CPropertyPage {
+    DECLARE_DYNCREATE(CVersionPage)
 public:
     CVersionPage();
+
+    BOOL OnInitDialog() override;
+
+    // Shows the current adapter's summary; with no adapter, empties the fields.
+    // Called when the page starts and after every change of adapter.
+    void UpdateCardSummary();
+
+    CMyStatic m_notice;
 };

@@ -33,7 +33,8 @@ TEST_F(MainDialogTest, OpensWithCaptionSheetAndFirstAdapterSelected)
         EXPECT_EQ((std::vector<std::string> { "General", "Diagnostics", "Simulated" }), SheetTabs(SheetOf(dialog)));
         EXPECT_EQ(0, static_cast<int>(SendMessageA(CardList(dialog), LB_GETCURSEL, 0, 0)));
         EXPECT_EQ(0, g_currentCard);
-        EXPECT_EQ("Version();CardName(0);Picture();CardName(1);CardName(2);UnSelectCard();SelectCard(0);GetNicTab();",
+        EXPECT_EQ("Version();CardName(0);Picture();CardName(1);CardName(2);UnSelectCard();SelectCard(0);GetNicTab();"
+                  "CardSummaryName(0);CardSummaryName(0);",
                   SimCallLogOf("SIMA.DLL"));
 
         // The sheet sits where the hidden frame marks it, less its own margin.
@@ -72,7 +73,7 @@ TEST_F(MainDialogTest, SelectingAnotherAdapterReplacesItsPage)
 
         ClickListItem(CardList(dialog), 1);
         EXPECT_EQ(1, g_currentCard);
-        EXPECT_EQ("UnSelectCard();SelectCard(1);GetNicTab();", SimCallLogOf("SIMA.DLL"));
+        EXPECT_EQ("UnSelectCard();SelectCard(1);GetNicTab();CardSummaryName(0);CardSummaryName(0);", SimCallLogOf("SIMA.DLL"));
         EXPECT_NE(firstPage, dialog.m_nicPage);
         std::vector<std::string> tabs = SheetTabs(SheetOf(dialog));
         ASSERT_EQ(3u, tabs.size());
