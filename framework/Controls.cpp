@@ -1,6 +1,12 @@
 #include "Controls.h"
+#include <commctrl.h>
 
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
+
+BOOL CProgressCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateEx(0, PROGRESS_CLASSA, nullptr, style, rect, parent, id);
+}
 
 BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {

@@ -16,6 +16,13 @@ public:
     void SetCheck(int state) { SendMessage(BM_SETCHECK, static_cast<WPARAM>(state)); }
 };
 
+// The platform's progress bar.
+class CProgressCtrl : public CWnd {
+public:
+    CProgressCtrl() = default;
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+};
+
 // A list box. Owner-drawn list boxes override DrawItem and MeasureItem, which
 // the parent's WM_DRAWITEM and WM_MEASUREITEM reach through reflection.
 class CListBox : public CWnd {

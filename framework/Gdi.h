@@ -82,6 +82,12 @@ public:
     BOOL BeginPath() { return ::BeginPath(m_hDC); }
     BOOL EndPath() { return ::EndPath(m_hDC); }
     BOOL StrokePath() { return ::StrokePath(m_hDC); }
+    int IntersectClipRect(const RECT& rect)
+    {
+        return ::IntersectClipRect(m_hDC, rect.left, rect.top, rect.right, rect.bottom);
+    }
+    int GetClipBox(RECT* rect) const { return ::GetClipBox(m_hDC, rect); }
+    BOOL IsPrinting() const { return ::GetDeviceCaps(m_hDC, TECHNOLOGY) == DT_RASPRINTER; }
 
 private:
     bool m_owned = false;
