@@ -1,7 +1,14 @@
 #include "Controls.h"
 #include <commctrl.h>
+#include <richedit.h>
 
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
+
+BOOL AfxInitRichEdit()
+{
+    static HMODULE library = ::LoadLibraryA("RICHED32.DLL");
+    return library != nullptr;
+}
 
 BOOL CProgressCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {

@@ -1,6 +1,7 @@
 // Wrappers of the standard controls the program uses.
 #pragma once
 #include "Wnd.h"
+#include <richedit.h>
 
 class CStatic : public CWnd {
     DECLARE_DYNAMIC(CStatic)
@@ -22,6 +23,18 @@ public:
     CProgressCtrl() = default;
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 };
+
+// A rich edit control (version 1, window class "RICHEDIT"); AfxInitRichEdit
+// must have run before one is created.
+class CRichEditCtrl : public CWnd {
+public:
+    CRichEditCtrl() = default;
+    // Makes lines wrap at the control's width.
+    void WrapAtWindowWidth() { SendMessage(EM_SETTARGETDEVICE, 0, 0); }
+};
+
+// Loads the library that provides the "RICHEDIT" window class.
+BOOL AfxInitRichEdit();
 
 // A list box. Owner-drawn list boxes override DrawItem and MeasureItem, which
 // the parent's WM_DRAWITEM and WM_MEASUREITEM reach through reflection.

@@ -11,5 +11,6 @@
 #include "Object.h"
 #include "PropertySheet.h"
 #include "String.h"
+#include "Thread.h"
 #include "WinApp.h"
 #include "Wnd.h"

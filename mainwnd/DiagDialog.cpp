@@ -166,6 +166,7 @@ void CDiagDialog::SelectAdapter(int index)
     if (m_nicPage)
         m_sheet.AddPage(m_nicPage);
     m_generalPage.UpdateCardSummary();
+    m_testPage.ResetForCard();
 }
 
 void CDiagDialog::OnAdapterSelChange()

@@ -1,8 +1,65 @@
-// CTestPage: the Diagnostics page of the main dialog's sheet, on template 4112.
+// CTestPage: the Diagnostics page. It runs the current adapter's tests on a
+// worker thread, shows the test in progress in a percent bar and the outcome
+// as one line in a read-only log view.
 #pragma once
+#include "Controls.h"
+#include "PercentProgressCtrl.h"
 #include "PropertySheet.h"
+#include "Thread.h"
+
+class CNicCard;
+class CTestPage;
+
+// Posted by the worker: the test about to run (wParam) and its name's string id (lParam).
+constexpr UINT WM_TEST_PROGRESS = WM_USER;
+// Posted by the worker once per run: where it ended (wParam) and the result (lParam).
+constexpr UINT WM_TEST_DONE = WM_USER + 10;
+
+// The result of a run that was stopped: string 23 of the program.
+constexpr UINT TEST_ABORTED = 0x80000017u;
+
+constexpr COLORREF TEST_OK_COLOUR = RGB(0, 255, 70);
+constexpr COLORREF TEST_FAIL_COLOUR = RGB(255, 40, 60);
+
+// What the page and its worker share for one run.
+struct TestThreadParams {
+    CNicCard* card;
+    CEvent* stopEvent;
+    CTestPage* page;
+    CWinThread* thread;
+};
 
 class CTestPage : public CPropertyPage {
+    DECLARE_DYNCREATE(CTestPage)
+    DECLARE_MESSAGE_MAP()
 public:
     CTestPage();
+    ~CTestPage() override;
+
+    BOOL OnInitDialog() override;
+
+    // Stops a run and shows the page as new; called after every change of adapter.
+    void ResetForCard();
+
+    // "Test Chip": starts a run on the current adapter.
+    void OnTestChip();
+    // "Stop Testing", and the clean-up of every run: stops the worker (waiting
+    // at most ten seconds) and releases it.
+    void OnStopTesting();
+    LRESULT OnTestProgress(WPARAM test, LPARAM nameId);
+    LRESULT OnTestDone(WPARAM test, LPARAM result);
+    LRESULT OnLogText(WPARAM, LPARAM text);
+    LRESULT OnDestroy(WPARAM, LPARAM);
+
+    CPercentProgressCtrl m_bar;
+    CRichEditCtrl m_log;
+    TestThreadParams m_run = {};
+
+private:
+    void SetButtons(bool running);
+    // The text that tells the result of a run that did not pass.
+    CString FailureText(UINT result);
 };
+
+// The worker: runs the tests of params->card until one fails or a stop is asked.
+UINT TestThreadProc(LPVOID params);

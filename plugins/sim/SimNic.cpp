@@ -257,12 +257,19 @@ int __cdecl TestName(int test)
 
 int __cdecl RunTest(int test)
 {
-    Lock lock;
-    Record("RunTest", test);
-    SimAdapter* adapter = Selected();
-    if (!adapter || test < 0 || test >= static_cast<int>(adapter->tests.size()))
-        return IDS_SIM_CABLE;
-    return adapter->tests[static_cast<size_t>(test)].runResult;
+    SimTest outcome;
+    {
+        Lock lock;
+        Record("RunTest", test);
+        SimAdapter* adapter = Selected();
+        if (!adapter || test < 0 || test >= static_cast<int>(adapter->tests.size()))
+            return IDS_SIM_CABLE;
+        outcome = adapter->tests[static_cast<size_t>(test)];
+    }
+    // A long test must not hold up the other thread's calls.
+    if (outcome.durationMs > 0)
+        Sleep(static_cast<DWORD>(outcome.durationMs));
+    return outcome.runResult;
 }
 
 int __cdecl RestartNIC()

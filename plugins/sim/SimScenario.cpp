@@ -73,11 +73,13 @@ SimScenario SimScenario::Parse(const std::string& text)
                 adapter.summary.push_back(item == "~" ? "" : item);
             }
         } else if (key == "test") {
-            size_t colon = value.find(':');
+            std::vector<std::string> parts = Split(value, ':');
             SimTest test;
-            test.nameResult = ParseNumber(value.substr(0, colon));
-            if (colon != std::string::npos)
-                test.runResult = ParseNumber(value.substr(colon + 1));
+            test.nameResult = ParseNumber(parts[0]);
+            if (parts.size() > 1)
+                test.runResult = ParseNumber(parts[1]);
+            if (parts.size() > 2)
+                test.durationMs = ParseNumber(parts[2]);
             adapter.tests.push_back(test);
         } else if (key == "page") {
             adapter.hasPage = ParseNumber(value) != 0;

@@ -8,7 +8,8 @@
 //   unselect=N  select=N     results of UnSelectCard and SelectCard
 //   link=N  sent=N  received=N
 //   summary=v0|v1|~|v3       summary values; "~" answers "no text"
-//   test=NAME:RESULT         one test: TestName's and RunTest's results
+//   test=NAME:RESULT[:MS]    one test: TestName's and RunTest's results, and
+//                            how long RunTest takes (milliseconds)
 //   page=1                   GetNicTab gives a page for this adapter
 //
 // Numbers may be written in hex (0x80000007). Lines starting with # are ignored.
@@ -19,6 +20,7 @@
 struct SimTest {
     int nameResult = 0;
     int runResult = 0;
+    int durationMs = 0;
 };
 
 struct SimAdapter {

@@ -1,0 +1,39 @@
+#include "Thread.h"
+#include <exception>
+
+CWinThread::~CWinThread()
+{
+    if (m_hThread)
+        ::CloseHandle(m_hThread);
+}
+
+DWORD WINAPI CWinThread::Start(LPVOID self)
+{
+    auto* thread = static_cast<CWinThread*>(self);
+    UINT result = 0;
+    try {
+        result = thread->m_proc(thread->m_parameter);
+    } catch (...) {
+        // Nothing may unwind into the system's thread start.
+        std::terminate();
+    }
+    if (thread->m_bAutoDelete)
+        delete thread;
+    return result;
+}
+
+CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID parameter, int priority, UINT stackSize, DWORD flags,
+                           LPSECURITY_ATTRIBUTES security)
+{
+    auto* thread = new CWinThread(proc, parameter);
+    thread->m_hThread = ::CreateThread(security, stackSize, &CWinThread::Start, thread, CREATE_SUSPENDED,
+                                       &thread->m_nThreadID);
+    if (!thread->m_hThread) {
+        delete thread;
+        return nullptr;
+    }
+    ::SetThreadPriority(thread->m_hThread, priority);
+    if (!(flags & CREATE_SUSPENDED))
+        ::ResumeThread(thread->m_hThread);
+    return thread;
+}

@@ -1,0 +1,211 @@
+// The Diagnostics page: runs on the worker thread, their results, stopping,
+// and what an adapter change does to a run.
+#include "DialogFixture.h"
+#include "SimResource.h"
+#include "DiagApplet.h"
+#include "TestPage.h"
+
+namespace {
+
+class TestPageTest : public DialogFixture {
+protected:
+    void SetUp() override { SetNicDlls("SIMA.DLL"); }
+
+    // Shows the Diagnostics tab, which makes the page's window.
+    static HWND OpenDiagnostics(CDiagDialog& dialog)
+    {
+        dialog.m_sheet.SetActivePage(1);
+        PumpMessages(50);
+        return dialog.m_testPage.m_hWnd;
+    }
+    static void Click(HWND page, int id) { SendMessageA(GetDlgItem(page, id), BM_CLICK, 0, 0); }
+    static bool Enabled(HWND page, int id) { return IsWindowEnabled(GetDlgItem(page, id)) != FALSE; }
+    static std::string Log(HWND page) { return WindowText(GetDlgItem(page, 8202)); }
+    static std::string BarText(CDiagDialog& dialog) { return WindowText(dialog.m_testPage.m_bar.m_hWnd); }
+
+    // Pumps messages until the run has ended ("Test Chip" usable again) or
+    // the time is up.
+    static bool WaitForIdle(HWND page, DWORD milliseconds = 10000)
+    {
+        DWORD end = GetTickCount() + milliseconds;
+        while (static_cast<LONG>(end - GetTickCount()) > 0) {
+            PumpMessages(20);
+            if (Enabled(page, 8193) && !Log(page).empty())
+                return true;
+        }
+        return false;
+    }
+
+    static std::string SimText(UINT id)
+    {
+        char text[256] = "";
+        LoadStringA(GetModuleHandleA("SIMA.DLL"), id, text, sizeof text);
+        return text;
+    }
+};
+
+} // namespace
+
+TEST_F(TestPageTest, StartsIdleWithAnEmptyBar)
+{
+    SetScenario("SIMA", "adapter=A\ntest=7:0\n");
+    RunDialog([&](CDiagDialog& dialog) {
+        EXPECT_EQ(nullptr, dialog.m_testPage.m_hWnd);   // made only when the tab is first shown
+        HWND page = OpenDiagnostics(dialog);
+        ASSERT_NE(nullptr, page);
+        EXPECT_TRUE(Enabled(page, 8193));
+        EXPECT_FALSE(Enabled(page, 8199));
+        EXPECT_FALSE(IsWindowEnabled(dialog.m_testPage.m_bar.m_hWnd));
+        EXPECT_EQ(8200, GetDlgCtrlID(dialog.m_testPage.m_bar.m_hWnd));
+        EXPECT_EQ("", Log(page));
+        EXPECT_EQ(RUNTIME_CLASS(CTestPage), dialog.m_testPage.GetRuntimeClass());
+    });
+}
+
+TEST_F(TestPageTest, RunOutcomes)
+{
+    struct Case {
+        const char* tests;
+        const char* expectedLog;   // empty: the plug-in's string 9
+        int expectedPosition;
+        COLORREF expectedColour;
+        const char* expectedBarText;
+        const char* expectedRuns;
+    } cases[] = {
+        { "test=7:0\ntest=8:0\ntest=7:0\n", "Diagnostic test passed.", 3, TEST_OK_COLOUR, "",
+          "RunTest(0);RunTest(1);RunTest(2);RestartNIC();" },
+        { "test=7:0\ntest=8:9\ntest=7:0\n", "", 1, TEST_FAIL_COLOUR, "Register test",
+          "RunTest(0);RunTest(1);RestartNIC();" },
+        { "", "Diagnostic test passed.", 0, TEST_OK_COLOUR, "", "RestartNIC();" },
+        { "test=7:0x80000017\n", "Diagnostic test aborted.", 0, TEST_FAIL_COLOUR, "Loopback test",
+          "RunTest(0);RestartNIC();" },
+        { "test=7:0x80000999\n", "Cannot load erro string", 0, TEST_FAIL_COLOUR, "Loopback test",
+          "RunTest(0);RestartNIC();" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tests);
+        SetScenario("SIMA", std::string("adapter=A\n") + c.tests);
+        RunDialog([&](CDiagDialog& dialog) {
+            HWND page = OpenDiagnostics(dialog);
+            SimClearLogOf("SIMA.DLL");
+            Click(page, 8193);
+            ASSERT_TRUE(WaitForIdle(page));
+            std::string expectedLog = *c.expectedLog ? c.expectedLog : SimText(IDS_SIM_CABLE);
+            EXPECT_EQ(expectedLog, Log(page));
+            EXPECT_EQ(c.expectedPosition, dialog.m_testPage.m_bar.GetPos());
+            EXPECT_EQ(c.expectedColour, dialog.m_testPage.m_bar.GetBarColour());
+            EXPECT_EQ(c.expectedBarText, BarText(dialog));
+            EXPECT_FALSE(Enabled(page, 8199));
+            EXPECT_TRUE(IsWindowEnabled(dialog.m_testPage.m_bar.m_hWnd));
+            std::string calls = SimCallLogOf("SIMA.DLL");
+            std::string runs;
+            for (size_t at = calls.find("RunTest("); at != std::string::npos; at = calls.find("RunTest(", at + 1))
+                runs += calls.substr(at, calls.find(';', at) - at + 1);
+            if (calls.find("RestartNIC();") != std::string::npos)
+                runs += "RestartNIC();";
+            EXPECT_EQ(c.expectedRuns, runs);
+        });
+    }
+}
+
+TEST_F(TestPageTest, StopBetweenTestsAbortsTheRun)
+{
+    SetScenario("SIMA", "adapter=A\ntest=7:0:400\ntest=8:0\ntest=7:0\n");
+    RunDialog([&](CDiagDialog& dialog) {
+        HWND page = OpenDiagnostics(dialog);
+        SimClearLogOf("SIMA.DLL");
+        Click(page, 8193);
+        EXPECT_FALSE(Enabled(page, 8193));
+        EXPECT_TRUE(Enabled(page, 8199));
+        PumpMessages(100);
+        Click(page, 8199);   // during test 0: it runs to its end, then the run stops
+        EXPECT_TRUE(Enabled(page, 8193));
+        EXPECT_FALSE(Enabled(page, 8199));
+        ASSERT_TRUE(WaitForIdle(page));
+        EXPECT_EQ("Diagnostic test aborted.", Log(page));
+        EXPECT_EQ(1, dialog.m_testPage.m_bar.GetPos());
+        EXPECT_EQ(TEST_FAIL_COLOUR, dialog.m_testPage.m_bar.GetBarColour());
+        std::string calls = SimCallLogOf("SIMA.DLL");
+        EXPECT_NE(std::string::npos, calls.find("RunTest(0);"));
+        EXPECT_EQ(std::string::npos, calls.find("RunTest(1);"));
+        EXPECT_NE(std::string::npos, calls.find("RestartNIC();"));
+        EXPECT_EQ(nullptr, dialog.m_testPage.m_run.thread);
+    });
+}
+
+TEST_F(TestPageTest, StopDuringTheLastTestStillPasses)
+{
+    SetScenario("SIMA", "adapter=A\ntest=7:0\ntest=8:0:400\n");
+    RunDialog([&](CDiagDialog& dialog) {
+        HWND page = OpenDiagnostics(dialog);
+        Click(page, 8193);
+        for (int i = 0; i < 100 && BarText(dialog) != "Register test"; ++i)
+            PumpMessages(10);
+        ASSERT_EQ("Register test", BarText(dialog));
+        Click(page, 8199);
+        ASSERT_TRUE(WaitForIdle(page));
+        EXPECT_EQ("Diagnostic test passed.", Log(page));
+    });
+}
+
+TEST_F(TestPageTest, AdapterChangeStopsTheRunAndShowsNothingOfIt)
+{
+    SetScenario("SIMA", "adapter=A\ntest=7:0:400\ntest=8:9\nadapter=B\ntest=7:0\n");
+    RunDialog([&](CDiagDialog& dialog) {
+        HWND page = OpenDiagnostics(dialog);
+        Click(page, 8193);
+        PumpMessages(100);
+        ClickListItem(CardList(dialog), 1);
+        EXPECT_EQ(nullptr, dialog.m_testPage.m_run.thread);
+        PumpMessages(600);   // anything the old run posted has been dropped
+        EXPECT_EQ("", Log(page));
+        EXPECT_EQ("", BarText(dialog));
+        EXPECT_EQ(0, dialog.m_testPage.m_bar.GetPos());
+        EXPECT_EQ(TEST_OK_COLOUR, dialog.m_testPage.m_bar.GetBarColour());
+        EXPECT_TRUE(Enabled(page, 8193));
+        EXPECT_FALSE(Enabled(page, 8199));
+    });
+}
+
+TEST_F(TestPageTest, WorkerThatOverrunsTheStopIsTerminated)
+{
+    SetScenario("SIMA", "adapter=A\ntest=7:0:15000\n");
+    RunDialog([&](CDiagDialog& dialog) {
+        HWND page = OpenDiagnostics(dialog);
+        SimClearLogOf("SIMA.DLL");
+        Click(page, 8193);
+        PumpMessages(100);
+        DWORD start = GetTickCount();
+        Click(page, 8199);   // waits ten seconds, then gives up on the worker
+        EXPECT_GE(GetTickCount() - start, 9000u);
+        PumpMessages(200);
+        EXPECT_EQ("", Log(page));
+        EXPECT_TRUE(Enabled(page, 8193));
+        EXPECT_EQ(std::string::npos, SimCallLogOf("SIMA.DLL").find("RestartNIC();"));
+    });
+}
+
+TEST_F(TestPageTest, ClosingTheDialogDuringARunWaitsForTheWorker)
+{
+    SetScenario("SIMA", "adapter=A\ntest=7:0:300\ntest=8:0:300\n");
+    RunDialog([&](CDiagDialog& dialog) {
+        HWND page = OpenDiagnostics(dialog);
+        Click(page, 8193);
+        PumpMessages(50);
+    });
+    // The dialog, its adapters and the plug-in are gone; the worker went first.
+    EXPECT_EQ(nullptr, GetModuleHandleA("SIMA.DLL"));
+}
+
+TEST_F(TestPageTest, SelectionBeforeTheTabWasOpenedLeavesThePageAlone)
+{
+    SetScenario("SIMA", "adapter=A\ntest=7:0\nadapter=B\n");
+    RunDialog([&](CDiagDialog& dialog) {
+        ClickListItem(CardList(dialog), 1);
+        EXPECT_EQ(nullptr, dialog.m_testPage.m_hWnd);
+        HWND page = OpenDiagnostics(dialog);
+        EXPECT_EQ("", Log(page));
+        auto* text = new CString("log line");
+        EXPECT_EQ(1, SendMessageA(page, WM_LOG_TEXT, 0, reinterpret_cast<LPARAM>(text)));
+    });
+}
