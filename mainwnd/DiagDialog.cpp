@@ -2,13 +2,17 @@
 #include "Branding.h"
 #include "ModuleState.h"
 #include <cstring>
+#include "Exception.h"
 #include "NicCard.h"
 #include "resource.h"
 
 BEGIN_MESSAGE_MAP(CDiagDialog, CDialog)
     ON_WM_PAINT()
     ON_LBN_SELCHANGE(IDC_CARD_LIST, &CDiagDialog::OnAdapterSelChange)
+    ON_MESSAGE(WM_TRAY_CALLBACK, &CDiagDialog::OnTrayCallback)
     ON_WM_SYSCOMMAND()
+    ON_BN_CLICKED(IDC_TRAY_CHECK, &CDiagDialog::OnTrayCheck)
+    ON_COMMAND(ID_TRAY_OPEN, &CDiagDialog::OnTrayOpen)
 END_MESSAGE_MAP()
 
 namespace {
@@ -18,7 +22,21 @@ const DWORD CARD_LIST_STYLE = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | W
 const int SHEET_MARGIN = 7;   // the sheet's own border around its tabs
 }
 
-CDiagDialog::CDiagDialog(CWnd* parent) : CDialog(IDD_DIAG, parent)
+namespace {
+
+HICON LoadProgramIcon(UINT id)
+{
+    LPCSTR name = MAKEINTRESOURCEA(id);
+    return LoadIconA(AfxFindResourceHandle(name, MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */), name);
+}
+
+} // namespace
+
+CDiagDialog::CDiagDialog(CWnd* parent)
+    : CDialog(IDD_DIAG, parent),
+      m_trayIcon(IDR_TRAY),
+      m_linkUpIcon(LoadProgramIcon(IDI_LINK_UP)),
+      m_linkDownIcon(LoadProgramIcon(IDI_LINK_DOWN))
 {
 }
 
@@ -221,6 +239,112 @@ void CDiagDialog::OnSysCommand(UINT id, LPARAM)
     if ((id & 0xFFFF) == IDM_ABOUTBOX)
         return;   // the About box is not part of the program yet
     Default();
+}
+
+bool CDiagDialog::TrayBoxChecked() const
+{
+    return GetDlgItem(IDC_TRAY_CHECK).SendMessage(BM_GETCHECK) == BST_CHECKED;
+}
+
+void CDiagDialog::OnOK()
+{
+    if (TrayBoxChecked()) {
+        HideToTray();
+        return;
+    }
+    m_trayIcon.RemoveIcon();
+    CDialog::OnOK();
+}
+
+void CDiagDialog::OnCancel()
+{
+    if (TrayBoxChecked()) {
+        HideToTray();
+        return;
+    }
+    m_trayIcon.RemoveIcon();
+    CDialog::OnCancel();
+}
+
+void CDiagDialog::RefreshTrayIcon()
+{
+    CNicCard* card = GetCurrentCard();
+    if (!card)
+        return;
+    int received = card->GetFramesReceived();
+    int sent = card->GetFramesSent();
+    CString tip;
+    tip.Format("%d tx/%d rx", sent, received);
+    HICON icon = card->m_dll->m_entry.LinkState() ? m_linkUpIcon : m_linkDownIcon;
+    m_trayIcon.SetIconAndTip(icon, tip);
+}
+
+void CDiagDialog::StartTrayTimer()
+{
+    if (m_trayTimer == 0)
+        m_trayTimer = SetTimer(m_hWnd, TRAY_TIMER_ID, TRAY_TIMER_MS, &TrayTimerProc);
+}
+
+void CALLBACK CDiagDialog::TrayTimerProc(HWND window, UINT, UINT_PTR, DWORD)
+{
+    auto* dialog = dynamic_cast<CDiagDialog*>(CWnd::FromHandlePermanent(window));
+    if (!dialog)
+        return;
+    // A timer callback is called by the system: nothing may be thrown back to it.
+    try {
+        dialog->OnTrayTimer();
+    } catch (CException* e) {
+        e->ReportError(MB_ICONSTOP);
+        e->Delete();
+    }
+}
+
+void CDiagDialog::OnTrayTimer()
+{
+    RefreshTrayIcon();
+    // Re-armed on every tick; a failed re-arm ends the monitoring.
+    if (m_trayTimer != 0)
+        m_trayTimer = SetTimer(m_hWnd, TRAY_TIMER_ID, TRAY_TIMER_MS, &TrayTimerProc);
+}
+
+void CDiagDialog::OnTrayCheck()
+{
+    if (TrayBoxChecked()) {
+        if (!GetCurrentCard())
+            return;
+        m_trayIcon.SetCallbackWindow(this, WM_TRAY_CALLBACK);
+        RefreshTrayIcon();
+        StartTrayTimer();
+        return;
+    }
+    if (m_trayTimer != 0) {
+        UINT_PTR timer = m_trayTimer;
+        m_trayTimer = 0;
+        KillTimer(m_hWnd, timer);
+    }
+    m_trayIcon.RemoveIcon();
+}
+
+LRESULT CDiagDialog::OnTrayCallback(WPARAM id, LPARAM mouseMessage)
+{
+    // The tip is brought up to date while the pointer rests on the icon.
+    if (mouseMessage == WM_MOUSEMOVE)
+        RefreshTrayIcon();
+    return m_trayIcon.HandleTrayEvent(id, mouseMessage);
+}
+
+void CDiagDialog::HideToTray()
+{
+    m_trayIcon.SetCallbackWindow(this, WM_TRAY_CALLBACK);
+    RefreshTrayIcon();
+    ShowWindow(SW_HIDE);
+    StartTrayTimer();
+}
+
+void CDiagDialog::OnTrayOpen()
+{
+    ShowWindow(SW_SHOW);
+    SetForegroundWindow();
 }
 
 void CDiagDialog::ForwardLogText(const CString* text)

@@ -7,6 +7,7 @@
 #include "Gdi.h"
 #include "PropertySheet.h"
 #include "TestPage.h"
+#include "TrayIcon.h"
 #include "VersionPage.h"
 
 class CDiagDialog : public CDialog {
@@ -26,6 +27,18 @@ public:
     static void ForwardLogText(const CString* text);
 
     BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+    // Shows the current adapter's link state and frame counts in the icon.
+    void RefreshTrayIcon();
+    // One tick of the link monitor.
+    void OnTrayTimer();
+    // Instead of ending: keep the icon, hide the dialog, keep monitoring.
+    void HideToTray();
+    // "&Open" from the icon: the dialog comes back in front.
+    void OnTrayOpen();
+    static void CALLBACK TrayTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
 
     CFont m_titleFont;
     CString m_titleText;
@@ -35,11 +48,16 @@ public:
     CVersionPage m_generalPage;
     CTestPage m_testPage;
     CCardListBox* m_cardList = nullptr;
+    CTrayIcon m_trayIcon;
+    HICON m_linkUpIcon;
+    HICON m_linkDownIcon;
 
 protected:
     void OnPaint();
     void OnAdapterSelChange();
     void OnSysCommand(UINT id, LPARAM lParam);
+    void OnTrayCheck();
+    LRESULT OnTrayCallback(WPARAM id, LPARAM mouseMessage);
 
 private:
     void AddSystemMenuItems();
@@ -47,7 +65,14 @@ private:
     void CreateCardList();
     // The window rectangle of a control in this dialog's client coordinates.
     RECT ControlRect(int id) const;
+    bool TrayBoxChecked() const;
+    void StartTrayTimer();
 };
+
+// The icon's callback message, and the link monitor's timer and period.
+constexpr UINT WM_TRAY_CALLBACK = WM_USER + 12;
+constexpr UINT_PTR TRAY_TIMER_ID = 1036;
+constexpr UINT TRAY_TIMER_MS = 2000;
 
 // Colours and layout of the painted title.
 constexpr COLORREF TITLE_COLOUR = RGB(0, 53, 180);

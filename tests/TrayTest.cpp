@@ -1,0 +1,200 @@
+// The notification-area icon and the link monitor of the main dialog.
+#include "DialogFixture.h"
+#include "resource.h"
+
+namespace {
+
+class TrayTest : public DialogFixture {
+protected:
+    void SetUp() override { SetNicDlls("SIMA.DLL"); }
+
+    static void ClickTrayBox(CDiagDialog& dialog)
+    {
+        SendMessageA(GetDlgItem(dialog.m_hWnd, IDC_TRAY_CHECK), BM_CLICK, 0, 0);
+    }
+    static std::string Tip(CDiagDialog& dialog) { return dialog.m_trayIcon.m_record.szTip; }
+};
+
+// Ends the menu that TrackPopupMenu shows, from inside its own loop.
+void CALLBACK CloseMenu(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    EndMenu();
+}
+
+} // namespace
+
+TEST_F(TrayTest, CheckingTheBoxShowsTheAdaptersStateAndStartsTheMonitor)
+{
+    struct Case {
+        const char* counters;
+        const char* expectedTip;
+        bool linkUp;
+    } cases[] = {
+        { "sent=12\nreceived=7\nlink=1\n", "12 tx/7 rx", true },
+        { "sent=0x80000001\nreceived=0\nlink=0\n", "-2147483647 tx/0 rx", false },
+        { "sent=1\nreceived=2\nlink=5\n", "1 tx/2 rx", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.counters);
+        SetScenario("SIMA", std::string("adapter=A\n") + c.counters);
+        RunDialog([&](CDiagDialog& dialog) {
+            EXPECT_FALSE(dialog.m_trayIcon.IsShown());
+            ClickTrayBox(dialog);
+            EXPECT_TRUE(dialog.m_trayIcon.IsShown());
+            EXPECT_EQ(c.expectedTip, Tip(dialog));
+            EXPECT_EQ(c.linkUp ? dialog.m_linkUpIcon : dialog.m_linkDownIcon, dialog.m_trayIcon.m_record.hIcon);
+            EXPECT_EQ(TRAY_TIMER_ID, dialog.m_trayTimer);
+            EXPECT_EQ(dialog.m_hWnd, dialog.m_trayIcon.m_record.hWnd);
+            EXPECT_EQ(WM_TRAY_CALLBACK, dialog.m_trayIcon.m_record.uCallbackMessage);
+
+            ClickTrayBox(dialog);   // unchecked: icon and timer go
+            EXPECT_FALSE(dialog.m_trayIcon.IsShown());
+            EXPECT_EQ(0u, dialog.m_trayTimer);
+        });
+    }
+}
+
+TEST(TrayIconsTest, LinkIconsAreHousesWithLitOrDarkWindows)
+{
+    struct Case {
+        UINT id;
+        COLORREF windows;
+    } cases[] = { { IDI_LINK_UP, RGB(255, 255, 0) }, { IDI_LINK_DOWN, RGB(0, 0, 128) } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        HICON icon = static_cast<HICON>(
+            LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(c.id), IMAGE_ICON, 16, 16, 0));
+        ASSERT_NE(nullptr, icon);
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 16);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        RECT all = { 0, 0, 16, 16 };
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        DrawIconEx(dc, 0, 0, icon, 16, 16, 0, nullptr, DI_NORMAL);
+        EXPECT_EQ(c.windows, GetPixel(dc, 5, 10));      // a window
+        EXPECT_EQ(RGB(255, 0, 0), GetPixel(dc, 7, 2));  // the roof
+        EXPECT_EQ(RGB(128, 128, 128), GetPixel(dc, 3, 13));   // the wall
+        EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, 0, 0));   // transparent corner
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        ReleaseDC(nullptr, screen);
+        DestroyIcon(icon);
+    }
+}
+
+TEST_F(TrayTest, NoCurrentAdapterShowsNothing)
+{
+    SetScenario("SIMA", "adapter=A\n");
+    RunDialog([&](CDiagDialog& dialog) {
+        g_currentCard = 5;   // no adapter there
+        SendMessageA(GetDlgItem(dialog.m_hWnd, IDC_TRAY_CHECK), BM_SETCHECK, BST_CHECKED, 0);
+        SendMessageA(dialog.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_TRAY_CHECK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog.m_hWnd, IDC_TRAY_CHECK)));
+        EXPECT_FALSE(dialog.m_trayIcon.IsShown());
+        EXPECT_EQ(0u, dialog.m_trayTimer);
+        EXPECT_EQ(BST_CHECKED, SendMessageA(GetDlgItem(dialog.m_hWnd, IDC_TRAY_CHECK), BM_GETCHECK, 0, 0));
+        g_currentCard = 0;
+    });
+}
+
+TEST_F(TrayTest, OkWithTheBoxCheckedHidesAndOpenBringsItBack)
+{
+    SetScenario("SIMA", "adapter=A\nsent=3\nreceived=4\n");
+    RunDialog([&](CDiagDialog& dialog) {
+        SendMessageA(GetDlgItem(dialog.m_hWnd, IDC_TRAY_CHECK), BM_SETCHECK, BST_CHECKED, 0);
+        for (UINT command : { IDOK, IDCANCEL }) {
+            SCOPED_TRACE(command);
+            SendMessageA(dialog.m_hWnd, WM_COMMAND, command, 0);
+            EXPECT_FALSE(IsWindowVisible(dialog.m_hWnd));
+            EXPECT_TRUE(dialog.IsModalLoopRunning());
+            EXPECT_TRUE(dialog.m_trayIcon.IsShown());
+            EXPECT_EQ("3 tx/4 rx", Tip(dialog));
+            EXPECT_EQ(TRAY_TIMER_ID, dialog.m_trayTimer);
+
+            // A double click on the icon runs "&Open".
+            EXPECT_EQ(1, SendMessageA(dialog.m_hWnd, WM_TRAY_CALLBACK, IDR_TRAY, WM_LBUTTONDBLCLK));
+            EXPECT_TRUE(IsWindowVisible(dialog.m_hWnd));
+            EXPECT_TRUE(dialog.m_trayIcon.IsShown());   // the icon stays
+        }
+        // Unchecked, Cancel ends the run and the icon goes.
+        SendMessageA(GetDlgItem(dialog.m_hWnd, IDC_TRAY_CHECK), BM_SETCHECK, BST_UNCHECKED, 0);
+        SendMessageA(dialog.m_hWnd, WM_COMMAND, IDCANCEL, 0);
+        EXPECT_FALSE(dialog.IsModalLoopRunning());
+        EXPECT_FALSE(dialog.m_trayIcon.IsShown());
+    });
+}
+
+TEST_F(TrayTest, MouseEventsOnTheIcon)
+{
+    SetScenario("SIMA", "adapter=A\n");
+    RunDialog([&](CDiagDialog& dialog) {
+        ClickTrayBox(dialog);
+        struct Case {
+            WPARAM id;
+            LPARAM mouse;
+            LRESULT expected;
+        } cases[] = {
+            { IDR_TRAY, WM_LBUTTONDOWN, 0 }, { IDR_TRAY, WM_LBUTTONUP, 0 }, { IDR_TRAY, WM_RBUTTONDOWN, 0 },
+            { IDR_TRAY, WM_MOUSEMOVE, 0 },   { 9999, WM_LBUTTONDBLCLK, 0 }, { 9999, WM_RBUTTONUP, 0 },
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(c.expected, SendMessageA(dialog.m_hWnd, WM_TRAY_CALLBACK, c.id, c.mouse))
+                << c.id << " " << c.mouse;
+
+        // The pointer resting on the icon refreshes it at once.
+        SimClearLogOf("SIMA.DLL");
+        SendMessageA(dialog.m_hWnd, WM_TRAY_CALLBACK, IDR_TRAY, WM_MOUSEMOVE);
+        EXPECT_EQ("NumberFramesReceived();NumberFramesSent();LinkState();", SimCallLogOf("SIMA.DLL"));
+
+        // A right-button release shows the menu (closed again from inside it).
+        SetTimer(nullptr, 0, 200, &CloseMenu);
+        EXPECT_EQ(1, SendMessageA(dialog.m_hWnd, WM_TRAY_CALLBACK, IDR_TRAY, WM_RBUTTONUP));
+    });
+}
+
+TEST_F(TrayTest, MonitorRefreshesEveryTwoSeconds)
+{
+    SetScenario("SIMA", "adapter=A\n");
+    RunDialog([&](CDiagDialog& dialog) {
+        ClickTrayBox(dialog);
+        SimClearLogOf("SIMA.DLL");
+        PumpMessages(2300);
+        EXPECT_NE(std::string::npos, SimCallLogOf("SIMA.DLL").find("NumberFramesReceived();NumberFramesSent();LinkState();"));
+        EXPECT_EQ(TRAY_TIMER_ID, dialog.m_trayTimer);
+    });
+}
+
+TEST(TrayIconTest, AddModifyRemoveAndRecoverFromALostIcon)
+{
+    CWnd window;
+    RECT rect = { 0, 0, 10, 10 };
+    ASSERT_TRUE(window.CreateEx(0, "STATIC", "", WS_POPUP, rect, nullptr, 0));
+    HICON icon = LoadIconA(nullptr, MAKEINTRESOURCEA(32512) /* IDI_APPLICATION */);
+    CTrayIcon tray(IDR_TRAY);
+    EXPECT_EQ(static_cast<DWORD>(NOTIFYICONDATAA_V1_SIZE), tray.m_record.cbSize);   // the first, 88-byte form on 32-bit
+    EXPECT_STREQ("", tray.m_record.szTip);   // there is no string 4126
+    tray.SetCallbackWindow(&window, WM_TRAY_CALLBACK);
+
+    EXPECT_TRUE(tray.RemoveIcon());   // nothing shown: no call, success
+    EXPECT_TRUE(tray.SetIconAndTip(icon, std::string(80, 't').c_str()));
+    EXPECT_TRUE(tray.IsShown());
+    EXPECT_EQ(std::string(63, 't'), tray.m_record.szTip);
+    EXPECT_TRUE(tray.SetIconAndTip(icon, nullptr));   // a modify keeps the tip
+    EXPECT_EQ(std::string(63, 't'), tray.m_record.szTip);
+
+    // The notification area loses the icon: the next modify fails, the one after adds it back.
+    NOTIFYICONDATAA lost = tray.m_record;
+    Shell_NotifyIconA(NIM_DELETE, &lost);
+    EXPECT_FALSE(tray.SetIconAndTip(icon, "again"));
+    EXPECT_FALSE(tray.IsShown());
+    EXPECT_TRUE(tray.SetIconAndTip(icon, "again"));
+    EXPECT_TRUE(tray.IsShown());
+
+    EXPECT_TRUE(tray.RemoveIcon());
+    EXPECT_FALSE(tray.IsShown());
+    EXPECT_TRUE(tray.RemoveIcon());
+    window.DestroyWindow();
+}
