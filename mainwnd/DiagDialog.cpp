@@ -1,4 +1,5 @@
 #include "DiagDialog.h"
+#include "AboutBox.h"
 #include "Branding.h"
 #include "ModuleState.h"
 #include <cstring>
@@ -236,8 +237,11 @@ void CDiagDialog::OnPaint()
 
 void CDiagDialog::OnSysCommand(UINT id, LPARAM)
 {
-    if ((id & 0xFFFF) == IDM_ABOUTBOX)
-        return;   // the About box is not part of the program yet
+    if ((id & 0xFFFF) == IDM_ABOUTBOX) {
+        CAboutBox about(nullptr);
+        about.DoModal();
+        return;
+    }
     Default();
 }
 

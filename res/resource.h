@@ -13,6 +13,13 @@
 #define IDR_TRAY           4126
 #define ID_TRAY_OPEN       32768
 
+// About box
+#define IDD_ABOUT          4121
+#define IDC_ABOUT_VERSION  4098
+#define IDC_ABOUT_LINK     4101
+#define IDC_ABOUT_BUILD    4103
+#define IDC_ABOUT_COPYRIGHT 8203
+
 // Main dialog controls
 #define IDC_SHEET_FRAME    8194
 #define IDC_CARD_LIST      8195

@@ -1,0 +1,50 @@
+#include "FileVersionInfo.h"
+#include <cstring>
+
+BOOL CFileVersionInfo::Load(HMODULE module)
+{
+    HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(16) /* RT_VERSION */);
+    HGLOBAL loaded = resource ? LoadResource(module, resource) : nullptr;
+    const BYTE* data = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+    if (!data)
+        return FALSE;
+    WORD length;
+    memcpy(&length, data, sizeof length);
+    if (length == 0 || length > SizeofResource(module, resource))
+        return FALSE;
+    // The 8-bit queries convert texts into room after the block, as the
+    // system's own copies of version blocks provide; give the same room.
+    m_block.assign(static_cast<size_t>(length) * 3, 0);
+    memcpy(m_block.data(), data, length);
+
+    void* root = nullptr;
+    UINT rootSize = 0;
+    if (!VerQueryValueA(m_block.data(), "\\", &root, &rootSize) || rootSize < sizeof m_fixed)
+        return FALSE;
+    memcpy(&m_fixed, root, sizeof m_fixed);
+
+    void* translation = nullptr;
+    UINT translationSize = 0;
+    if (VerQueryValueA(m_block.data(), "\\VarFileInfo\\Translation", &translation, &translationSize) &&
+        translationSize >= 4) {
+        DWORD first;
+        memcpy(&first, translation, sizeof first);
+        m_language = LOWORD(first);
+        m_codePage = HIWORD(first);
+    }
+    return m_fixed.dwSignature == 0xFEEF04BD;
+}
+
+CString CFileVersionInfo::GetString(LPCSTR name) const
+{
+    if (m_block.empty())
+        return CString();
+    CString path;
+    path.Format("\\StringFileInfo\\%04x%04x\\%s", m_language, m_codePage, name);
+    void* value = nullptr;
+    UINT length = 0;
+    // VerQueryValue wants a writable block; it does not change it.
+    if (!VerQueryValueA(const_cast<BYTE*>(m_block.data()), path, &value, &length) || !value)
+        return CString();
+    return CString(static_cast<const char*>(value));
+}
