@@ -55,23 +55,33 @@ TEST_F(AboutBoxTest, ShowsCopyrightLinkVersionAndBuildTime)
     });
 }
 
+namespace {
+
+bool g_aboutBoxSeen = false;
+
+// Closes the About box once it is up, from inside its modal loop.
+void CALLBACK CloseAboutBox(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND box = FindWindowA(nullptr, "About...");
+    if (!box || !IsWindowVisible(box))
+        return;
+    KillTimer(nullptr, timer);
+    g_aboutBoxSeen = true;
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+} // namespace
+
 TEST_F(AboutBoxTest, SystemMenuItemOpensTheBox)
 {
     SetNicDlls("NOSUCH.DLL");
     RunDialog([&](CDiagDialog& dialog) {
-        HWND found = nullptr;
-        UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
-            HWND box = FindWindowA(nullptr, "About...");
-            if (!box || !IsWindowVisible(box))
-                return;
-            KillTimer(nullptr, id);
-            SetPropA(box, "kr220.test.seen", reinterpret_cast<HANDLE>(1));
-            PostMessageA(box, WM_COMMAND, IDOK, 0);
-        });
+        g_aboutBoxSeen = false;
+        UINT_PTR timer = SetTimer(nullptr, 0, 100, &CloseAboutBox);
         SendMessageA(dialog.m_hWnd, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);   // returns when the box is closed
         KillTimer(nullptr, timer);
-        found = FindWindowA(nullptr, "About...");
-        EXPECT_EQ(nullptr, found);   // closed and gone
+        EXPECT_TRUE(g_aboutBoxSeen);
+        EXPECT_EQ(nullptr, FindWindowA(nullptr, "About..."));
         EXPECT_TRUE(dialog.IsModalLoopRunning());
     });
 }
