@@ -25,8 +25,16 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM, LPARAM l
 INT_PTR CDialog::InitDialogWindow(CDialog* dialog, HWND window)
 {
     dialog->BindWindow(window);
+    RECT before;
+    ::GetWindowRect(window, &before);
     try {
-        return dialog->OnInitDialog();
+        INT_PTR result = dialog->OnInitDialog();
+        // A top-level dialog left where its template put it opens centred.
+        RECT after;
+        ::GetWindowRect(window, &after);
+        if (!(dialog->GetStyle() & WS_CHILD) && ::EqualRect(&before, &after))
+            dialog->CenterWindow();
+        return result;
     } catch (CException* e) {
         // The dialog still opens; what initialisation did so far stays.
         return ReportHandlerException(e, window, WM_INITDIALOG);

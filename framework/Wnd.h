@@ -54,6 +54,8 @@ public:
         return ::SetWindowPos(m_hWnd, after, x, y, cx, cy, flags);
     }
     BOOL MoveWindow(const RECT& rect, BOOL repaint = TRUE);
+    // Centres a top-level window over its owner, or over the screen's work area.
+    void CenterWindow();
     void Invalidate(BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, erase); }
     LRESULT SendMessage(UINT message, WPARAM w = 0, LPARAM l = 0) const { return ::SendMessageA(m_hWnd, message, w, l); }
     BOOL PostMessage(UINT message, WPARAM w = 0, LPARAM l = 0) const { return ::PostMessageA(m_hWnd, message, w, l); }

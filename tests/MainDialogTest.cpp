@@ -31,6 +31,13 @@ TEST_F(MainDialogTest, OpensWithCaptionSheetAndFirstAdapterSelected)
         EXPECT_EQ("Tavrolin Information and Diagnostics", WindowText(dialog.m_hWnd));
         EXPECT_EQ(nullptr, GetWindow(dialog.m_hWnd, GW_OWNER));
         EXPECT_EQ((std::vector<std::string> { "General", "Diagnostics", "Simulated" }), SheetTabs(SheetOf(dialog)));
+
+        // Without an owner it opens centred on the screen.
+        RECT window, work;
+        GetWindowRect(dialog.m_hWnd, &window);
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+        EXPECT_NEAR((work.left + work.right) / 2, (window.left + window.right) / 2, 1);
+        EXPECT_NEAR((work.top + work.bottom) / 2, (window.top + window.bottom) / 2, 1);
         EXPECT_EQ(0, static_cast<int>(SendMessageA(CardList(dialog), LB_GETCURSEL, 0, 0)));
         EXPECT_EQ(0, g_currentCard);
         EXPECT_EQ("Version();CardName(0);Picture();CardName(1);CardName(2);UnSelectCard();SelectCard(0);GetNicTab();"
