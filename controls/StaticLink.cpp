@@ -17,14 +17,8 @@ HBRUSH CStaticLink::CtlColor(CDC* dc, UINT)
     if ((style & 0xFF) > SS_RIGHT)
         return nullptr;   // not a text label: the dialog's colours apply
 
-    if (!m_underlineFont.m_hObject) {
-        if (HFONT font = GetFont()) {
-            LOGFONTA description = {};
-            GetObjectA(font, sizeof description, &description);
-            description.lfUnderline = 1;
-            m_underlineFont.CreateFontIndirect(&description);
-        }
-    }
+    if (!m_underlineFont.m_hObject)
+        m_underlineFont.CreateUnderlinedCopy(GetFont());
     if (m_underlineFont.m_hObject)
         dc->SelectObject(m_underlineFont);
     dc->SetTextColor(m_visited ? m_visitedColour : m_unvisitedColour);

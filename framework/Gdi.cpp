@@ -41,6 +41,16 @@ BOOL CFont::CreatePointFont(int pointSizeTenths, LPCSTR faceName)
     return CreateFontIndirect(&font);
 }
 
+BOOL CFont::CreateUnderlinedCopy(HFONT font)
+{
+    if (!font)
+        return FALSE;
+    LOGFONTA description = {};
+    ::GetObjectA(font, sizeof description, &description);
+    description.lfUnderline = TRUE;
+    return CreateFontIndirect(&description);
+}
+
 CDC::~CDC()
 {
     if (m_owned && m_hDC)

@@ -23,6 +23,8 @@ public:
     BOOL CreateFontIndirect(const LOGFONTA* font);
     // Height in tenths of a point, as a dialog's font sizes are given.
     BOOL CreatePointFont(int pointSizeTenths, LPCSTR faceName);
+    // An underlined copy of font; FALSE (and no font) when font is null.
+    BOOL CreateUnderlinedCopy(HFONT font);
 };
 
 class CPen : public CGdiObject {

@@ -250,24 +250,26 @@ bool CDiagDialog::TrayBoxChecked() const
     return GetDlgItem(IDC_TRAY_CHECK).SendMessage(BM_GETCHECK) == BST_CHECKED;
 }
 
-void CDiagDialog::OnOK()
+bool CDiagDialog::HideInsteadOfEnding()
 {
     if (TrayBoxChecked()) {
         HideToTray();
-        return;
+        return true;
     }
     m_trayIcon.RemoveIcon();
-    CDialog::OnOK();
+    return false;
+}
+
+void CDiagDialog::OnOK()
+{
+    if (!HideInsteadOfEnding())
+        CDialog::OnOK();
 }
 
 void CDiagDialog::OnCancel()
 {
-    if (TrayBoxChecked()) {
-        HideToTray();
-        return;
-    }
-    m_trayIcon.RemoveIcon();
-    CDialog::OnCancel();
+    if (!HideInsteadOfEnding())
+        CDialog::OnCancel();
 }
 
 void CDiagDialog::RefreshTrayIcon()

@@ -66,6 +66,8 @@ private:
     // The window rectangle of a control in this dialog's client coordinates.
     RECT ControlRect(int id) const;
     bool TrayBoxChecked() const;
+    // With the tray box checked the dialog hides (true); else the icon goes.
+    bool HideInsteadOfEnding();
     void StartTrayTimer();
 };
 

@@ -12,14 +12,8 @@ HBRUSH CMyStatic::CtlColor(CDC* dc, UINT)
     if ((GetStyle() & 0xFF) > SS_RIGHT)
         return nullptr;
 
-    if (!m_font.m_hObject) {
-        if (HFONT font = GetFont()) {
-            LOGFONTA description = {};
-            GetObjectA(font, sizeof description, &description);
-            description.lfUnderline = TRUE;
-            m_font.CreateFontIndirect(&description);
-        }
-    }
+    if (!m_font.m_hObject)
+        m_font.CreateUnderlinedCopy(GetFont());   // asked again next time when there is none
     if (m_font.m_hObject)
         dc->SelectObject(m_font);
     dc->SetTextColor(NOTICE_COLOUR);
