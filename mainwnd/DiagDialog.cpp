@@ -1,11 +1,11 @@
 #include "DiagDialog.h"
 #include "AboutBox.h"
 #include "Branding.h"
-#include "ModuleState.h"
-#include <cstring>
 #include "Exception.h"
+#include "ModuleState.h"
 #include "NicCard.h"
 #include "resource.h"
+#include <cstring>
 
 BEGIN_MESSAGE_MAP(CDiagDialog, CDialog)
     ON_WM_PAINT()
@@ -21,9 +21,6 @@ const DWORD CARD_LIST_STYLE = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | W
                               LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT |
                               LBS_DISABLENOSCROLL;
 const int SHEET_MARGIN = 7;   // the sheet's own border around its tabs
-}
-
-namespace {
 
 HICON LoadProgramIcon(UINT id)
 {
@@ -49,15 +46,11 @@ CDiagDialog::~CDiagDialog()
         m_nicPage = nullptr;
     }
     if (m_cardList) {
-        for (int i = g_cardCount - 1; i >= 0; --i) {
-            delete g_cards[i];
-            g_cards[i] = nullptr;
-        }
-        g_cardCount = 0;
+        ReleaseCards();
         delete m_cardList;
         m_cardList = nullptr;
     }
-    ReleaseAdapterTables();
+    ReleaseNicDlls();
 }
 
 BOOL CDiagDialog::OnInitDialog()

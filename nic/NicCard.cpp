@@ -43,13 +43,17 @@ CNicCard* GetCurrentCard()
     return g_cards[g_currentCard];
 }
 
-void ReleaseAdapterTables()
+void ReleaseCards()
 {
     for (int i = g_cardCount - 1; i >= 0; --i) {
         delete g_cards[i];
         g_cards[i] = nullptr;
     }
     g_cardCount = 0;
+}
+
+void ReleaseNicDlls()
+{
     for (int i = g_nicDllCount - 1; i >= 0; --i) {
         delete g_nicDlls[i];
         g_nicDlls[i] = nullptr;

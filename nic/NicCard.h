@@ -47,5 +47,7 @@ extern int g_currentCard;
 // The selected adapter, or null when there is none.
 CNicCard* GetCurrentCard();
 
-// Deletes every adapter, then every plug-in, last entry first.
-void ReleaseAdapterTables();
+// Delete every adapter, or every plug-in, last entry first. The adapters go
+// before their plug-ins.
+void ReleaseCards();
+void ReleaseNicDlls();

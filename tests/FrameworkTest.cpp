@@ -55,7 +55,6 @@ class CThrowingWindow : public CWnd {
     DECLARE_MESSAGE_MAP()
 public:
     int m_clicks = 0;
-    int m_after = 0;
 
     void OnFirst()
     {
