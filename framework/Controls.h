@@ -41,6 +41,8 @@ BOOL AfxInitRichEdit();
 class CListBox : public CWnd {
 public:
     CListBox() = default;
+    // A non-owning wrapper of an existing list box.
+    explicit CListBox(HWND window) : CWnd(window) {}
 
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
@@ -49,6 +51,9 @@ public:
     int GetCount() const { return static_cast<int>(SendMessage(LB_GETCOUNT)); }
     int GetCurSel() const { return static_cast<int>(SendMessage(LB_GETCURSEL)); }
     int SetCurSel(int index) { return static_cast<int>(SendMessage(LB_SETCURSEL, static_cast<WPARAM>(index))); }
+    int DeleteString(int index) { return static_cast<int>(SendMessage(LB_DELETESTRING, static_cast<WPARAM>(index))); }
+    LPARAM GetItemData(int index) const { return static_cast<LPARAM>(SendMessage(LB_GETITEMDATA, static_cast<WPARAM>(index))); }
+    int SetItemData(int index, LPARAM data) { return static_cast<int>(SendMessage(LB_SETITEMDATA, static_cast<WPARAM>(index), data)); }
     int SetItemHeight(int index, UINT height)
     {
         return static_cast<int>(SendMessage(LB_SETITEMHEIGHT, static_cast<WPARAM>(index), MAKELPARAM(height, 0)));

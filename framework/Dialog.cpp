@@ -2,6 +2,7 @@
 #include "Exception.h"
 #include "ModuleState.h"
 #include "WinApp.h"
+#include <cstring>
 #include <exception>
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
@@ -40,6 +41,46 @@ INT_PTR CDialog::InitDialogWindow(CDialog* dialog, HWND window)
         return ReportHandlerException(e, window, WM_INITDIALOG);
     } catch (...) {
         std::terminate();
+    }
+}
+
+BOOL CDialog::OnInitDialog()
+{
+    ExecuteDlgInit();
+    return TRUE;
+}
+
+void CDialog::ExecuteDlgInit()
+{
+    LPCSTR name = MAKEINTRESOURCEA(m_templateId);
+    LPCSTR type = MAKEINTRESOURCEA(240);
+    HINSTANCE module = AfxFindResourceHandle(name, type);
+    HRSRC resource = ::FindResourceA(module, name, type);
+    if (!resource)
+        return;
+    const BYTE* data = static_cast<const BYTE*>(::LockResource(::LoadResource(module, resource)));
+    DWORD size = ::SizeofResource(module, resource);
+    if (!data)
+        return;
+
+    // Records of: control id (16 bits), message (16 bits), text length
+    // (32 bits), text with its NUL. The messages are the 16-bit ones.
+    const DWORD HEADER = 8;
+    for (DWORD at = 0; at + HEADER <= size;) {
+        WORD id, message;
+        DWORD length;
+        memcpy(&id, data + at, 2);
+        memcpy(&message, data + at + 2, 2);
+        memcpy(&length, data + at + 4, 4);
+        if (id == 0 || length > size - at - HEADER)
+            break;
+        const char* text = reinterpret_cast<const char*>(data + at + HEADER);
+        at += HEADER + length;
+        if (length == 0 || text[length - 1] != '\0')
+            continue;
+        UINT add = message == 0x0403 ? CB_ADDSTRING : message == 0x0401 ? LB_ADDSTRING : 0;
+        if (add)
+            ::SendDlgItemMessageA(m_hWnd, id, add, 0, reinterpret_cast<LPARAM>(text));
     }
 }
 

@@ -16,7 +16,8 @@ public:
     void EndDialog(int result);
 
     // Called when the dialog's window has been created, before it is shown.
-    virtual BOOL OnInitDialog() { return TRUE; }
+    // Fills list and combo boxes from the template's initialisation data.
+    virtual BOOL OnInitDialog();
     // Called for the OK button (IDOK).
     virtual void OnOK() { EndDialog(IDOK); }
     // Called for the Cancel button, Escape and the close box (IDCANCEL).
@@ -34,6 +35,10 @@ protected:
 
     UINT m_templateId;
     CWnd* m_parent;
+
+    // Adds the items that the template's initialisation data (resource type
+    // 240 of the template's id) gives to its list and combo boxes.
+    void ExecuteDlgInit();
 
 private:
     void RunModalLoop();

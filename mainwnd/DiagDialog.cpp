@@ -1,9 +1,12 @@
 #include "DiagDialog.h"
 #include "AboutBox.h"
+#include "ApplyPriorities.h"
 #include "Branding.h"
 #include "Exception.h"
 #include "ModuleState.h"
 #include "NicCard.h"
+#include "PriorityStore.h"
+#include "RegistryKey.h"
 #include "resource.h"
 #include <cstring>
 
@@ -96,9 +99,41 @@ void CDiagDialog::CreateSheet()
     m_sheet.Construct("", this, 0);
     m_sheet.AddPage(&m_generalPage);
     m_sheet.AddPage(&m_testPage);
+    AddPrioritiesPage();
     m_sheet.Create(this, WS_CHILD | WS_VISIBLE, 0);
     m_sheet.ModifyStyleEx(0, WS_EX_CONTROLPARENT);
     m_sheet.ModifyStyle(0, WS_TABSTOP);
+}
+
+void CDiagDialog::AddPrioritiesPage()
+{
+    // Decided afresh for every run, so an earlier run of the applet never
+    // makes OK rewrite the stored rules of a run without the page.
+    g_showPriority = 0;
+    CRegistryKey cos;
+    if (!cos.Create(HKEY_LOCAL_MACHINE, COS_KEY_PATH))
+        return;
+    DWORD show = 0;
+    bool read = cos.ReadDword("ShowPriority", &show);
+    cos.Close();
+    if (!read || show == 0)
+        return;
+    g_showPriority = 1;
+    m_sheet.AddPage(&m_priorityPage);
+    LoadPriorities();
+    m_savedPriorityEnabled = PriorityEnabled;
+}
+
+void CDiagDialog::ReloadPriorities()
+{
+    if (!g_showPriority)
+        return;
+    FreePriorities();
+    PriorityEnabled = m_savedPriorityEnabled;
+    LoadPriorities();
+    m_savedPriorityEnabled = PriorityEnabled;
+    if (m_priorityPage.m_hWnd)
+        m_priorityPage.ShowRules();
 }
 
 void CDiagDialog::CreateCardList()
@@ -255,14 +290,24 @@ bool CDiagDialog::HideInsteadOfEnding()
 
 void CDiagDialog::OnOK()
 {
-    if (!HideInsteadOfEnding())
+    ApplyPriorities();
+    m_savedPriorityEnabled = PriorityEnabled;
+    if (HideInsteadOfEnding())
+        ReloadPriorities();
+    else
         CDialog::OnOK();
 }
 
 void CDiagDialog::OnCancel()
 {
-    if (!HideInsteadOfEnding())
+    bool hidden = HideInsteadOfEnding();
+    if (!hidden)
         CDialog::OnCancel();
+    if (g_showPriority) {
+        FreePriorities();
+        if (hidden)
+            ReloadPriorities();
+    }
 }
 
 void CDiagDialog::RefreshTrayIcon()

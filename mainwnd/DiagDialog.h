@@ -5,6 +5,7 @@
 #include "CardListBox.h"
 #include "Dialog.h"
 #include "Gdi.h"
+#include "LumMain.h"
 #include "PropertySheet.h"
 #include "TestPage.h"
 #include "TrayIcon.h"
@@ -47,6 +48,7 @@ public:
     CPropertySheet m_sheet;
     CVersionPage m_generalPage;
     CTestPage m_testPage;
+    CLumMain m_priorityPage;
     CCardListBox* m_cardList = nullptr;
     CTrayIcon m_trayIcon;
     HICON m_linkUpIcon;
@@ -62,6 +64,11 @@ protected:
 private:
     void AddSystemMenuItems();
     void CreateSheet();
+    // Adds the Priorities page and loads the rules when the registry asks for it.
+    void AddPrioritiesPage();
+    // After OK or Cancel only hid the dialog: the rules as stored come back,
+    // so the page and a later OK start again from what the registry holds.
+    void ReloadPriorities();
     void CreateCardList();
     // The window rectangle of a control in this dialog's client coordinates.
     RECT ControlRect(int id) const;
@@ -69,6 +76,9 @@ private:
     // With the tray box checked the dialog hides (true); else the icon goes.
     bool HideInsteadOfEnding();
     void StartTrayTimer();
+
+    // The prioritisation switch as last loaded or stored.
+    int32_t m_savedPriorityEnabled = 1;
 };
 
 // The icon's callback message, and the link monitor's timer and period.

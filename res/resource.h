@@ -49,3 +49,26 @@
 #define IDM_ABOUTBOX       4120
 #define IDS_TEST_ABORTED   23
 #define IDS_ABOUTBOX       26
+
+// Priorities page and the rule dialog
+#define IDD_APPINFO         4127
+#define IDD_PRIORITIES      4128
+#define IDC_COS_GROUP       1000
+#define IDC_COS_ENABLED     1001
+#define IDC_COS_DISABLED    1002
+#define IDC_COS_LIST        1003
+#define IDC_COS_NEW         1004
+#define IDC_COS_EDIT        1005
+#define IDC_COS_DELETE      1006
+#define IDC_COS_ON          1007
+#define IDC_COS_OFF         1008
+#define IDC_APP_NAME        1009
+#define IDC_RANGE_START     1011
+#define IDC_RANGE_END       1013
+#define IDC_PRIORITY        1014
+#define IDC_PROTO_TCP       1016
+#define IDC_PROTO_UDP       1017
+#define IDC_PROTO_IPX       1018
+
+// Initialisation data of a dialog's controls (items of its combo boxes)
+#define RT_DLGINIT_DATA     240

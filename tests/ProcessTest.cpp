@@ -1,80 +1,12 @@
 // The program file started as its own process: one copy at a time, and the
 // built-in branding whatever the registry says.
+#include "ChildProcess.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 
 namespace {
 
 const char DEFAULT_TITLE[] = "Tavrolin Information and Diagnostics";
-
-struct Process {
-    PROCESS_INFORMATION info = {};
-    bool started = false;
-
-    explicit Process(const std::string& program)
-    {
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof(startup);
-        std::string command = "\"" + program + "\"";
-        started = CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                 &startup, &info) != FALSE;
-    }
-    ~Process()
-    {
-        if (!started)
-            return;
-        if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT)
-            TerminateProcess(info.hProcess, 99);
-        CloseHandle(info.hThread);
-        CloseHandle(info.hProcess);
-    }
-    bool Running() const { return WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT; }
-    // The exit code, or STILL_ACTIVE when it did not end in time.
-    DWORD WaitForExit(DWORD milliseconds)
-    {
-        WaitForSingleObject(info.hProcess, milliseconds);
-        DWORD code = STILL_ACTIVE;
-        GetExitCodeProcess(info.hProcess, &code);
-        return code;
-    }
-};
-
-struct WindowSearch {
-    DWORD processId;
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectProcessDialogs(HWND window, LPARAM l)
-{
-    auto* search = reinterpret_cast<WindowSearch*>(l);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char className[32];
-    GetClassNameA(window, className, sizeof className);
-    if (owner == search->processId && strcmp(className, "#32770") == 0 && IsWindowVisible(window))
-        search->found.push_back(window);
-    return TRUE;
-}
-
-std::vector<HWND> DialogsOf(DWORD processId)
-{
-    WindowSearch search = { processId, {} };
-    EnumWindows(&CollectProcessDialogs, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-// Waits until the process shows its main dialog; null on time-out.
-HWND WaitForDialog(const Process& process, DWORD milliseconds = 30000)
-{
-    DWORD end = GetTickCount() + milliseconds;
-    while (static_cast<LONG>(end - GetTickCount()) > 0) {
-        std::vector<HWND> dialogs = DialogsOf(process.info.dwProcessId);
-        if (!dialogs.empty())
-            return dialogs.front();
-        Sleep(100);
-    }
-    return nullptr;
-}
 
 class ProcessTest : public ::testing::Test {
 protected:

@@ -206,6 +206,46 @@ const std::vector<std::string>& MessageBoxWatcher::Texts() const
     return t_messageBoxTexts;
 }
 
+namespace {
+thread_local DialogAction* t_dialogAction = nullptr;
+}
+
+DialogAction::DialogAction(const std::string& caption, std::function<void(HWND)> action)
+    : m_caption(caption), m_action(std::move(action))
+{
+    t_dialogAction = this;
+    m_timer = SetTimer(nullptr, 0, 30, &Poll);
+}
+
+DialogAction::~DialogAction()
+{
+    if (m_timer)
+        KillTimer(nullptr, m_timer);
+    if (t_dialogAction == this)
+        t_dialogAction = nullptr;
+}
+
+void CALLBACK DialogAction::Poll(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (DialogAction* self = t_dialogAction)
+        EnumThreadWindows(GetCurrentThreadId(), &TryWindow, reinterpret_cast<LPARAM>(self));
+}
+
+BOOL CALLBACK DialogAction::TryWindow(HWND window, LPARAM l)
+{
+    auto* self = reinterpret_cast<DialogAction*>(l);
+    char className[32];
+    GetClassNameA(window, className, sizeof className);
+    if (strcmp(className, "#32770") != 0 || !IsWindowVisible(window) || WindowText(window) != self->m_caption)
+        return TRUE;
+    KillTimer(nullptr, self->m_timer);
+    self->m_timer = 0;
+    t_dialogAction = nullptr;
+    self->m_ran = true;
+    self->m_action(window);
+    return FALSE;
+}
+
 std::string WindowText(HWND window)
 {
     char text[1024] = "";

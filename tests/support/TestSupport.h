@@ -63,6 +63,25 @@ public:
     const std::vector<std::string>& Texts() const;
 };
 
+// Arms an action that runs once inside the next visible dialog of this thread
+// with the given caption, for example inside a modal dialog that a button
+// click opens. Ran() tells whether it ran.
+class DialogAction {
+public:
+    DialogAction(const std::string& caption, std::function<void(HWND dialog)> action);
+    ~DialogAction();
+    bool Ran() const { return m_ran; }
+
+private:
+    static void CALLBACK Poll(HWND, UINT, UINT_PTR, DWORD);
+    static BOOL CALLBACK TryWindow(HWND window, LPARAM self);
+
+    std::string m_caption;
+    std::function<void(HWND)> m_action;
+    UINT_PTR m_timer = 0;
+    bool m_ran = false;
+};
+
 // Text of a window.
 std::string WindowText(HWND window);
 // The texts of a list box's items.

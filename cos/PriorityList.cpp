@@ -1,0 +1,186 @@
+#include "PriorityList.h"
+#include <cstring>
+#include <new>
+
+PriorityEntry* PriorityList = nullptr;
+int32_t PriorityEnabled = 1;
+PriorityEntry EditEntry = {};
+int32_t NextEntryId = 0;
+
+const PriorityEntry BuiltInPriorities[] = {
+    { nullptr, "ALL-UDP", 1, 1, 0, COS_PROTO_UDP, 0, 65535, 0, 0 },
+    { nullptr, "NETBIOS", 1, 1, 0, COS_PROTO_TCP, 137, 139, 0, 0 },
+    { nullptr, "", 0, 0, 0, 0, 0, 0, 0, 0 },
+};
+
+namespace {
+
+// Pushes entry onto the front of list.
+void Push(PriorityEntry*& list, PriorityEntry* entry)
+{
+    entry->next = list;
+    list = entry;
+}
+
+void FreeChain(PriorityEntry* list)
+{
+    while (list) {
+        PriorityEntry* next = list->next;
+        delete list;
+        list = next;
+    }
+}
+
+// Drops the switched-off entries; the kept ones come out in reverse order.
+PriorityEntry* KeepSwitchedOn(PriorityEntry* list)
+{
+    PriorityEntry* kept = nullptr;
+    while (list) {
+        PriorityEntry* next = list->next;
+        if (list->enabled)
+            Push(kept, list);
+        else
+            delete list;
+        list = next;
+    }
+    return kept;
+}
+
+bool Contains(const PriorityEntry& outer, uint32_t value)
+{
+    return outer.rangeStart <= value && value <= outer.rangeEnd;
+}
+
+// Another switched-on entry of entry's protocol, from the head, that passes test.
+template <class Test> PriorityEntry* FindOther(PriorityEntry* list, const PriorityEntry* entry, Test test)
+{
+    for (PriorityEntry* other = list; other; other = other->next) {
+        if (other != entry && other->enabled && other->protocol == entry->protocol && test(*other))
+            return other;
+    }
+    return nullptr;
+}
+
+// A range inside another one of its protocol is switched off; a range that
+// starts inside another one extends that one and is switched off.
+void MergeRanges(PriorityEntry* list)
+{
+    for (PriorityEntry* entry = list; entry; entry = entry->next) {
+        if (!entry->enabled)
+            continue;
+        if (FindOther(list, entry, [&](const PriorityEntry& c) {
+                return Contains(c, entry->rangeStart) && Contains(c, entry->rangeEnd);
+            })) {
+            entry->enabled = 0;
+            continue;
+        }
+        if (PriorityEntry* host = FindOther(list, entry, [&](const PriorityEntry& c) {
+                return Contains(c, entry->rangeStart);
+            })) {
+            host->rangeEnd = entry->rangeEnd;
+            entry->enabled = 0;
+        }
+    }
+}
+
+} // namespace
+
+bool IsPriorityNameUsed(const char* name)
+{
+    for (PriorityEntry* entry = PriorityList; entry; entry = entry->next) {
+        if (strcmp(entry->name, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool IsPriorityNameUsedIgnoringCase(const char* name)
+{
+    for (PriorityEntry* entry = PriorityList; entry; entry = entry->next) {
+        if (_stricmp(entry->name, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+PriorityEntry* FindPriorityById(int32_t id)
+{
+    for (PriorityEntry* entry = PriorityList; entry; entry = entry->next) {
+        if (entry->id == id)
+            return entry;
+    }
+    return nullptr;
+}
+
+PriorityEntry* LinkNewPriority(const PriorityEntry& entry)
+{
+    auto* copy = new (std::nothrow) PriorityEntry(entry);
+    if (copy)
+        Push(PriorityList, copy);
+    return copy;
+}
+
+void DeletePriority(PriorityEntry* entry)
+{
+    for (PriorityEntry** link = &PriorityList; *link; link = &(*link)->next) {
+        if (*link == entry) {
+            *link = entry->next;
+            delete entry;
+            return;
+        }
+    }
+}
+
+void FreePriorities()
+{
+    while (PriorityList) {
+        PriorityEntry* head = PriorityList;
+        PriorityList = head->next;
+        delete head;
+    }
+}
+
+PriorityEntry* SplitByProtocol(PriorityEntry* list)
+{
+    static const uint32_t PROTOCOLS[] = { COS_PROTO_TCP, COS_PROTO_UDP, COS_PROTO_IPX };
+    PriorityEntry* result = nullptr;
+    while (list) {
+        PriorityEntry* rule = list;
+        list = rule->next;
+
+        PriorityEntry* chain = nullptr;
+        bool complete = true;
+        for (uint32_t protocol : PROTOCOLS) {
+            if (!(rule->protocol & protocol))
+                continue;
+            auto* copy = new (std::nothrow) PriorityEntry(*rule);
+            if (!copy) {
+                complete = false;
+                break;
+            }
+            copy->protocol = protocol;
+            Push(chain, copy);
+        }
+        delete rule;
+        if (!complete) {
+            FreeChain(chain);
+            continue;
+        }
+        // The rule's chain goes in front of the chains already built.
+        if (chain) {
+            PriorityEntry* last = chain;
+            while (last->next)
+                last = last->next;
+            last->next = result;
+            result = chain;
+        }
+    }
+    return result;
+}
+
+void NormalizePriorities()
+{
+    PriorityEntry* list = SplitByProtocol(KeepSwitchedOn(PriorityList));
+    MergeRanges(list);
+    PriorityList = KeepSwitchedOn(list);
+}

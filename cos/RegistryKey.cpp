@@ -1,0 +1,80 @@
+#include "RegistryKey.h"
+
+namespace {
+// Longest key name, and longest value name, the registry allows, plus the NUL.
+const DWORD MAX_KEY_NAME = 256;
+const DWORD MAX_VALUE_NAME = 16384;
+}
+
+bool CRegistryKey::Create(HKEY parent, const char* path)
+{
+    Close();
+    return RegCreateKeyExA(parent, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &m_key,
+                           nullptr) == ERROR_SUCCESS;
+}
+
+bool CRegistryKey::Open(HKEY parent, const char* path)
+{
+    Close();
+    return RegOpenKeyExA(parent, path, 0, KEY_ALL_ACCESS, &m_key) == ERROR_SUCCESS;
+}
+
+void CRegistryKey::Close()
+{
+    if (m_key)
+        RegCloseKey(m_key);
+    m_key = nullptr;
+}
+
+bool CRegistryKey::ReadDword(const char* name, DWORD* value) const
+{
+    DWORD read = 0;
+    DWORD size = sizeof read;
+    if (!ReadBytes(name, &read, &size))
+        return false;
+    *value = read;
+    return true;
+}
+
+bool CRegistryKey::ReadBytes(const char* name, void* data, DWORD* size) const
+{
+    return RegQueryValueExA(m_key, name, nullptr, nullptr, static_cast<BYTE*>(data), size) == ERROR_SUCCESS;
+}
+
+bool CRegistryKey::WriteDword(const char* name, DWORD value) const
+{
+    return RegSetValueExA(m_key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
+           ERROR_SUCCESS;
+}
+
+bool CRegistryKey::WriteString(const char* name, const std::string& text) const
+{
+    return RegSetValueExA(m_key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                          static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
+}
+
+std::vector<std::string> CRegistryKey::SubkeyNames() const
+{
+    std::vector<std::string> names;
+    char name[MAX_KEY_NAME];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = sizeof name;
+        if (RegEnumKeyExA(m_key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        names.emplace_back(name, length);
+    }
+    return names;
+}
+
+std::vector<std::string> CRegistryKey::ValueNames() const
+{
+    std::vector<std::string> names;
+    std::vector<char> name(MAX_VALUE_NAME);
+    for (DWORD index = 0;; ++index) {
+        DWORD length = MAX_VALUE_NAME;
+        if (RegEnumValueA(m_key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        names.emplace_back(name.data(), length);
+    }
+    return names;
+}

@@ -1,0 +1,243 @@
+// OK's apply: the stored rules, the driver parameter values in the CoS key
+// and in every adapter key of the driver family, and the commands the
+// stand-in driver received.
+#include "CosFixture.h"
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+PriorityEntry Rule(const char* name, uint32_t protocol, uint32_t start, uint32_t end, int32_t priority, int32_t enabled)
+{
+    PriorityEntry entry = {};
+    strcpy(entry.name, name);
+    entry.protocol = protocol;
+    entry.rangeStart = start;
+    entry.rangeEnd = end;
+    entry.priority = priority;
+    entry.enabled = enabled;
+    return entry;
+}
+
+// Adapter keys of the platform this test program runs on: two of the driver
+// family and one of another driver, removed again afterwards.
+class AdapterKeys {
+public:
+    AdapterKeys()
+    {
+        CosPlatform platform = CosPlatform::Current();
+        if (platform.IsOldNt()) {
+            const std::string services = "SYSTEM\\CurrentControlSet\\Services\\";
+            m_created = { services + "zrl58xx", services + "zrl58xx1", services + "zrl58xx2", services + "other58xx1" };
+            m_family = { services + "zrl58xx1\\Parameters", services + "zrl58xx2\\Parameters" };
+            m_other = services + "zrl58xx\\Parameters";
+            for (const std::string& key : m_created)
+                SetDwordAt(key + "\\Parameters", "Marker", 1);
+        } else {
+            std::string net = platform.platformId == VER_PLATFORM_WIN32_WINDOWS
+                                  ? "SYSTEM\\CurrentControlSet\\Services\\Class\\Net\\"
+                                  : "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}\\";
+            m_created = { net + "9901", net + "9902", net + "9903" };
+            SetStringAt(m_created[0], "InfSection", "ZRL58XX");
+            SetStringAt(m_created[1], "InfSection", "OTHER58XX");
+            SetStringAt(m_created[2], "InfSection", "ZRL58XX.ndi");
+            m_family = { m_created[0], m_created[2] };
+            m_other = m_created[1];
+        }
+    }
+    ~AdapterKeys()
+    {
+        for (const std::string& key : m_created)
+            RegDeleteTreeA(HKEY_LOCAL_MACHINE, key.c_str()), RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
+    }
+    // The CoS key and the family's adapter keys: every key that takes the values.
+    std::vector<std::string> Receivers() const
+    {
+        std::vector<std::string> keys = { COS_KEY_PATH };
+        keys.insert(keys.end(), m_family.begin(), m_family.end());
+        return keys;
+    }
+    const std::string& Other() const { return m_other; }
+
+private:
+    std::vector<std::string> m_created;
+    std::vector<std::string> m_family;
+    std::string m_other;
+};
+
+// A value as this platform writes numbers.
+RegValue Number(int value)
+{
+    return { CosPlatform::Current().IsOldNt() ? static_cast<DWORD>(REG_DWORD) : static_cast<DWORD>(REG_SZ),
+             std::to_string(value) };
+}
+
+class ApplyPrioritiesTest : public CosFixture {
+protected:
+    void SetUp() override { g_showPriority = 1; }
+    AdapterKeys m_adapters;
+};
+
+} // namespace
+
+TEST_F(ApplyPrioritiesTest, RulesReachTheStoreEveryParameterKeyAndTheDriver)
+{
+    // Head first: G, NETBIOS (off), ALL-UDP (on).
+    LinkNewPriority(Rule("ALL-UDP", COS_PROTO_UDP, 0, 65535, 0, 1));
+    LinkNewPriority(Rule("NETBIOS", COS_PROTO_TCP, 137, 139, 0, 0));
+    LinkNewPriority(Rule("G", COS_PROTO_TCP | COS_PROTO_UDP, 600, 610, 5, 1));
+
+    ApplyPriorities();
+
+    std::map<std::string, RegValue> expected = {
+        { "COSUDPStart00", Number(0) }, { "COSUDPEnd00", Number(65535) }, { "COSUDPPriority00", Number(0) },
+        { "COSTCPStart00", Number(600) }, { "COSTCPEnd00", Number(610) }, { "COSTCPPriority00", Number(5) },
+        { "COSEnabled", Number(1) },
+    };
+    for (const std::string& key : m_adapters.Receivers())
+        EXPECT_EQ(expected, ReadValues(key, "COS")) << key;
+    EXPECT_TRUE(ReadValues(m_adapters.Other(), "COS").empty());
+
+    // Every rule is stored, also the switched-off one.
+    std::vector<std::string> stored = ReadSubkeys(COS_KEY_PATH);
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ((std::vector<std::string> { "ALL-UDP", "G", "NETBIOS" }), stored);
+    EXPECT_EQ((RegValue { REG_DWORD, "0" }), ReadValues(std::string(COS_KEY_PATH) + "\\NETBIOS")["Enabled"]);
+
+    EXPECT_EQ((std::vector<std::string> { "SET_ENABLED 0: accepted",
+                                          "SET_TABLE 2 entries {UDP 0-65535 priority 0} {TCP 600-610 priority 5}: accepted",
+                                          "SET_ENABLED 1: accepted" }),
+              DriverLogLines());
+    EXPECT_EQ((std::vector<std::string> { "2 0 65535 0", "1 600 610 5", "end" }), DriverTable());
+    EXPECT_EQ(1, DriverEnabled());
+    EXPECT_EQ(nullptr, PriorityList);
+}
+
+TEST_F(ApplyPrioritiesTest, OldParameterValuesGoAndCountersRunPerProtocol)
+{
+    for (const std::string& key : m_adapters.Receivers()) {
+        SetStringAt(key, "COSIPXStart00", "1");
+        SetStringAt(key, "COSUDPPriority03", "2");
+        SetStringAt(key, "MyCOSTCPNote", "gone too");
+        SetStringAt(key, "COSTCPStart07", "9");
+        // The name test is case-sensitive (the registry's names are not).
+        SetStringAt(key, "cosTCPStart42", "other case: kept");
+        SetDwordAt(key, "COSEnabled", 7);
+        SetStringAt(key, "DriverOwn", "kept");
+    }
+    LinkNewPriority(Rule("web", COS_PROTO_TCP, 80, 80, 3, 1));
+    LinkNewPriority(Rule("dns", COS_PROTO_UDP, 53, 53, 6, 1));
+    LinkNewPriority(Rule("mail", COS_PROTO_TCP, 25, 25, 1, 1));
+    PriorityEnabled = 0;
+
+    ApplyPriorities();
+
+    for (const std::string& key : m_adapters.Receivers()) {
+        std::map<std::string, RegValue> values = ReadValues(key);
+        // What the keys hold besides: the stored switch, the adapters' own values.
+        for (const char* other : { "PriorityEnabled", "InfSection", "Marker" })
+            values.erase(other);
+        EXPECT_EQ((std::map<std::string, RegValue> {
+                      { "COSTCPStart00", Number(80) }, { "COSTCPEnd00", Number(80) }, { "COSTCPPriority00", Number(3) },
+                      { "COSUDPStart00", Number(53) }, { "COSUDPEnd00", Number(53) }, { "COSUDPPriority00", Number(6) },
+                      { "COSTCPStart01", Number(25) }, { "COSTCPEnd01", Number(25) }, { "COSTCPPriority01", Number(1) },
+                      { "COSEnabled", Number(0) },
+                      { "cosTCPStart42", { REG_SZ, "other case: kept" } },
+                      { "DriverOwn", { REG_SZ, "kept" } },
+                  }),
+                  values)
+            << key;
+    }
+    // Switched off as a whole: the driver still gets the table, then 0.
+    EXPECT_EQ((std::vector<std::string> { "SET_ENABLED 0: accepted",
+                                          "SET_TABLE 3 entries {TCP 80-80 priority 3} {UDP 53-53 priority 6} {TCP 25-25 priority 1}: accepted",
+                                          "SET_ENABLED 0: accepted" }),
+              DriverLogLines());
+}
+
+TEST_F(ApplyPrioritiesTest, WithoutThePageOnlyTheEmptyTableAndOnReachTheDriver)
+{
+    g_showPriority = 0;
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, COS_KEY_PATH);
+    ApplyPriorities();
+    EXPECT_EQ((std::vector<std::string> { "SET_TABLE 0 entries: accepted", "SET_ENABLED 1: accepted" }), DriverLogLines());
+    EXPECT_EQ((std::vector<std::string> { "end" }), DriverTable());
+    HKEY key;
+    EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, COS_KEY_PATH, 0, KEY_READ, &key)) << "no key is touched";
+    for (const std::string& adapter : m_adapters.Receivers())
+        EXPECT_TRUE(ReadValues(adapter, "COS").empty()) << adapter;
+}
+
+TEST_F(ApplyPrioritiesTest, MoreThan255EntriesAreAllWrittenAndTheFirst255Sent)
+{
+    for (uint32_t port = 1; port <= 300; ++port) {
+        std::string name = "r" + std::to_string(port);
+        LinkNewPriority(Rule(name.c_str(), COS_PROTO_TCP, port * 10, port * 10 + 1, static_cast<int32_t>(port % 8), 1));
+    }
+    ApplyPriorities();
+
+    std::map<std::string, RegValue> values = ReadValues(COS_KEY_PATH, "COSTCPStart");
+    EXPECT_EQ(300u, values.size());
+    // Oldest rule first: rule 1 is entry 00, rule 300 is entry 299.
+    EXPECT_EQ(Number(10), values["COSTCPStart00"]);
+    EXPECT_EQ(Number(1000), values["COSTCPStart99"]);
+    EXPECT_EQ(Number(1010), values["COSTCPStart100"]);
+    EXPECT_EQ(Number(3000), values["COSTCPStart299"]);
+    EXPECT_EQ(300u, ReadSubkeys(COS_KEY_PATH).size());
+
+    std::vector<std::string> table = DriverTable();
+    ASSERT_EQ(256u, table.size());
+    EXPECT_EQ("1 10 11 1", table[0]);
+    EXPECT_EQ("1 2550 2551 7", table[254]);
+    EXPECT_EQ("end", table[255]);
+}
+
+TEST_F(ApplyPrioritiesTest, WithoutTheDriverLibraryTheRestStillRuns)
+{
+    std::string library = TestFolder() + "kr220ctl.dll";
+    std::string aside = TestFolder() + "kr220ctl.aside";
+    ASSERT_TRUE(MoveFileA(library.c_str(), aside.c_str()));
+    LinkNewPriority(Rule("web", COS_PROTO_TCP, 80, 80, 3, 1));
+    ApplyPriorities();
+    MoveFileA(aside.c_str(), library.c_str());
+
+    EXPECT_EQ(Number(80), ReadValues(COS_KEY_PATH)["COSTCPStart00"]);
+    EXPECT_TRUE(DriverLogLines().empty());
+    EXPECT_EQ(nullptr, PriorityList);
+}
+
+TEST(DriverControlTest, TheStandInRefusesWhatTheDriverCannotTake)
+{
+    HMODULE library = LoadLibraryA((TestFolder() + "kr220ctl.dll").c_str());
+    ASSERT_NE(nullptr, library);
+    auto command = ProcAddress<LumControlIfCmdProc>(library, "LumControlIfCmd");
+    ASSERT_NE(nullptr, command);
+
+    CosTableRecord table[3] = { { 1, 10, 20, 3 }, { COS_TABLE_END, 0, 0, 0 }, { 2, 1, 1, 1 } };
+    int32_t on = 1, two = 2;
+    struct Case {
+        const char* what;
+        int32_t adapter, code;
+        void* buffer;
+        uint32_t length;
+        int expected;
+    } cases[] = {
+        { "a whole table", -1, COS_CMD_SET_TABLE, table, 32, 0 },
+        { "a table cut before its terminator", -1, COS_CMD_SET_TABLE, table, 16, ERROR_INVALID_DATA },
+        { "a terminator not at the end", -1, COS_CMD_SET_TABLE, table, 48, ERROR_INVALID_DATA },
+        { "a length not of whole records", -1, COS_CMD_SET_TABLE, table, 40, ERROR_INVALID_PARAMETER },
+        { "an empty table buffer", -1, COS_CMD_SET_TABLE, table, 0, ERROR_INVALID_PARAMETER },
+        { "the switch", -1, COS_CMD_SET_ENABLED, &on, 4, 0 },
+        { "the switch in 8 bytes", -1, COS_CMD_SET_ENABLED, &on, 8, ERROR_INVALID_PARAMETER },
+        { "a switch of 2", -1, COS_CMD_SET_ENABLED, &two, 4, ERROR_INVALID_DATA },
+        { "another adapter argument", 0, COS_CMD_SET_ENABLED, &on, 4, ERROR_INVALID_PARAMETER },
+        { "an unknown command", -1, 12345, &on, 4, ERROR_INVALID_FUNCTION },
+        { "no buffer", -1, COS_CMD_SET_ENABLED, nullptr, 4, ERROR_INVALID_PARAMETER },
+    };
+    for (const Case& c : cases) {
+        uint32_t length = c.length;
+        EXPECT_EQ(c.expected, command(c.adapter, c.code, c.buffer, &length, 2, 0)) << c.what;
+    }
+    FreeLibrary(library);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\kr220ctl");
+}

@@ -1,0 +1,46 @@
+// A fixture for tests of the rules' store and of applying them: a fresh CoS
+// key, a fresh record of the stand-in driver and its log file, and an empty
+// rule list, before and after each test.
+#pragma once
+#include "ApplyPriorities.h"
+#include "PriorityList.h"
+#include "PriorityStore.h"
+#include "TestSupport.h"
+#include <gtest/gtest.h>
+#include <map>
+
+// A registry value as read back: its type and its data as text (a REG_DWORD
+// as its decimal number, a REG_SZ as its text).
+struct RegValue {
+    DWORD type;
+    std::string data;
+    bool operator==(const RegValue&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const RegValue& value);
+
+// Every value of HKLM\path, by name; those whose name contains filter only.
+std::map<std::string, RegValue> ReadValues(const std::string& path, const std::string& filter = "");
+// The names of the subkeys of HKLM\path.
+std::vector<std::string> ReadSubkeys(const std::string& path);
+// Writes one value at HKLM\path, creating the key.
+void SetDwordAt(const std::string& path, const char* name, DWORD value);
+void SetStringAt(const std::string& path, const char* name, const std::string& value);
+// Stores a rule subkey under the CoS key.
+void StoreRule(const std::string& name, DWORD enabled, DWORD protocol, DWORD start, DWORD end, DWORD priority);
+
+// The lines the stand-in driver wrote to its log file.
+std::vector<std::string> DriverLogLines();
+// The table the stand-in driver accepted last, as "protocol start end priority" rows.
+std::vector<std::string> DriverTable();
+// The switch the stand-in driver accepted last; -1 when none.
+int DriverEnabled();
+
+class CosFixture : public ::testing::Test {
+protected:
+    CosFixture();
+    ~CosFixture() override;
+
+    ScratchRegistryKey m_cosKey;
+    ScratchRegistryKey m_driverRecord;
+    std::string m_logFile;
+};
