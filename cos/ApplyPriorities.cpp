@@ -3,6 +3,8 @@
 #include "PriorityStore.h"
 #include "RegistryKey.h"
 #include <cstdio>
+#include <map>
+#include <set>
 
 int g_showPriority = 0;
 
@@ -33,12 +35,14 @@ std::string NumberedName(const char* prefix, int number)
     return name;
 }
 
-void WriteNumber(const CRegistryKey& key, const std::string& name, int32_t value, const CosPlatform& platform)
+// A number as the platform's drivers read it: a REG_DWORD on NT 4.0 and
+// earlier, else decimal text with its NUL.
+CRegistryKey::Value ParameterValue(int32_t number, const CosPlatform& platform)
 {
     if (platform.IsOldNt())
-        key.WriteDword(name.c_str(), static_cast<DWORD>(value));
-    else
-        key.WriteString(name.c_str(), std::to_string(value));
+        return { REG_DWORD, std::string(reinterpret_cast<const char*>(&number), sizeof number) };
+    std::string text = std::to_string(number);
+    return { REG_SZ, std::string(text.c_str(), text.size() + 1) };
 }
 
 } // namespace
@@ -52,32 +56,56 @@ std::vector<CosTableRecord> BuildCosTable()
     return table;
 }
 
-void WriteDriverParameters(const std::string& path, const CosPlatform& platform)
+std::vector<DriverParameter> DriverParameters()
 {
-    CRegistryKey key;
-    if (!key.Create(HKEY_LOCAL_MACHINE, path.c_str()))
-        return;
-    for (const std::string& name : key.ValueNames()) {
-        if (IsParameterValue(name))
-            RegDeleteValueA(key, name.c_str());
-    }
-
     ParameterNames families[] = {
         { COS_PROTO_TCP, "COSTCPStart", "COSTCPEnd", "COSTCPPriority", 0 },
         { COS_PROTO_UDP, "COSUDPStart", "COSUDPEnd", "COSUDPPriority", 0 },
         { COS_PROTO_IPX, "COSIPXStart", "COSIPXEnd", "COSIPXPriority", 0 },
     };
+    std::vector<DriverParameter> parameters;
     for (PriorityEntry* entry = PriorityList; entry; entry = entry->next) {
         for (ParameterNames& names : families) {
             if (entry->protocol != names.protocol)
                 continue;
             int number = names.count++;
-            WriteNumber(key, NumberedName(names.start, number), static_cast<int32_t>(entry->rangeStart), platform);
-            WriteNumber(key, NumberedName(names.end, number), static_cast<int32_t>(entry->rangeEnd), platform);
-            WriteNumber(key, NumberedName(names.priority, number), entry->priority, platform);
+            parameters.push_back({ NumberedName(names.start, number), static_cast<int32_t>(entry->rangeStart) });
+            parameters.push_back({ NumberedName(names.end, number), static_cast<int32_t>(entry->rangeEnd) });
+            parameters.push_back({ NumberedName(names.priority, number), entry->priority });
         }
     }
-    WriteNumber(key, "COSEnabled", PriorityEnabled ? 1 : 0, platform);
+    parameters.push_back({ "COSEnabled", PriorityEnabled ? 1 : 0 });
+    return parameters;
+}
+
+void WriteDriverParameters(const std::string& path, const CosPlatform& platform)
+{
+    CRegistryKey key;
+    if (!key.Create(HKEY_LOCAL_MACHINE, path.c_str()))
+        return;
+    std::vector<DriverParameter> parameters = DriverParameters();
+    std::map<std::string, CRegistryKey::Value> before = key.Values();
+
+    // Every parameter value of an earlier apply goes, and every new one is
+    // there afterwards. A value written again is overwritten rather than
+    // deleted first, and one that already holds its data is left alone: the
+    // result is the same, with far fewer registry calls.
+    std::set<std::string> written;
+    for (const DriverParameter& parameter : parameters)
+        written.insert(parameter.name);
+    for (const auto& [name, value] : before) {
+        if (IsParameterValue(name) && !written.count(name))
+            RegDeleteValueA(key, name.c_str());
+    }
+
+    for (const DriverParameter& parameter : parameters) {
+        CRegistryKey::Value value = ParameterValue(parameter.value, platform);
+        auto old = before.find(parameter.name);
+        if (old != before.end() && old->second.type == value.type && old->second.data == value.data)
+            continue;
+        RegSetValueExA(key, parameter.name.c_str(), 0, value.type, reinterpret_cast<const BYTE*>(value.data.data()),
+                       static_cast<DWORD>(value.data.size()));
+    }
 }
 
 void ApplyPriorities()

@@ -66,15 +66,30 @@ std::vector<std::string> CRegistryKey::SubkeyNames() const
     return names;
 }
 
-std::vector<std::string> CRegistryKey::ValueNames() const
+std::map<std::string, CRegistryKey::Value> CRegistryKey::Values() const
 {
-    std::vector<std::string> names;
-    std::vector<char> name(MAX_VALUE_NAME);
+    std::map<std::string, Value> values;
+    DWORD longestName = 0, largestData = 0;
+    if (RegQueryInfoKeyA(m_key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longestName,
+                         &largestData, nullptr, nullptr) != ERROR_SUCCESS)
+        return values;
+    std::vector<char> name(longestName + 1);
+    std::vector<BYTE> data(largestData + 1);
     for (DWORD index = 0;; ++index) {
-        DWORD length = MAX_VALUE_NAME;
-        if (RegEnumValueA(m_key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        DWORD nameLength = static_cast<DWORD>(name.size());
+        DWORD dataSize = static_cast<DWORD>(data.size());
+        DWORD type = 0;
+        LONG result = RegEnumValueA(m_key, index, name.data(), &nameLength, nullptr, &type, data.data(), &dataSize);
+        if (result == ERROR_MORE_DATA) {
+            // The key changed since it was measured: measure again.
+            name.resize(name.size() * 2 + MAX_VALUE_NAME);
+            data.resize(data.size() * 2 + 256);
+            --index;
+            continue;
+        }
+        if (result != ERROR_SUCCESS)
             break;
-        names.emplace_back(name.data(), length);
+        values[std::string(name.data(), nameLength)] = { type, std::string(reinterpret_cast<char*>(data.data()), dataSize) };
     }
-    return names;
+    return values;
 }

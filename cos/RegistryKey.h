@@ -2,6 +2,7 @@
 // writes report success; callers decide what a failure means.
 #pragma once
 #include <windows.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,15 @@ public:
     bool WriteDword(const char* name, DWORD value) const;
     bool WriteString(const char* name, const std::string& text) const;
 
-    // The names of all subkeys, or of all values, in enumeration order.
+    // The names of all subkeys, in enumeration order.
     std::vector<std::string> SubkeyNames() const;
-    std::vector<std::string> ValueNames() const;
+
+    // All values with their types and data, by name.
+    struct Value {
+        DWORD type;
+        std::string data;
+    };
+    std::map<std::string, Value> Values() const;
 
 private:
     HKEY m_key = nullptr;

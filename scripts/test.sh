@@ -2,6 +2,9 @@
 # Installs what is missing, builds the 32-bit and the 64-bit program and runs
 # every test under Wine on a virtual display.
 set -e
+# The tests scratch the program's registry keys: they get a Wine prefix of
+# their own, so the settings of the prefix that run.sh uses stay as they are.
+export KR220_WINEPREFIX="$(cd "$(dirname "$0")/.." && pwd)/build/test-wineprefix"
 . "$(dirname "$0")/common.sh"
 
 "$ROOT/scripts/setup-debian.sh"

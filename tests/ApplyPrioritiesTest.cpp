@@ -123,6 +123,9 @@ TEST_F(ApplyPrioritiesTest, OldParameterValuesGoAndCountersRunPerProtocol)
         // The name test is case-sensitive (the registry's names are not).
         SetStringAt(key, "cosTCPStart42", "other case: kept");
         SetDwordAt(key, "COSEnabled", 7);
+        // The right number under the wrong type is written again.
+        if (!CosPlatform::Current().IsOldNt())
+            SetDwordAt(key, "COSTCPStart00", 80);
         SetStringAt(key, "DriverOwn", "kept");
     }
     LinkNewPriority(Rule("web", COS_PROTO_TCP, 80, 80, 3, 1));

@@ -1,0 +1,113 @@
+// Times the main dialog's apply of 255 rules into the CoS key and 8 adapter
+// keys of the driver family, with the stand-in driver library; prints the
+// median of several runs against the 100 ms target.
+#include "ApplyPriorities.h"
+#include "PriorityList.h"
+#include "PriorityStore.h"
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int RULES = 255;
+const int ADAPTER_KEYS = 8;
+const int RUNS = 9;
+const double TARGET_MS = 100.0;
+
+// Adapter keys that the search of this platform finds.
+std::vector<std::string> CreateAdapterKeys()
+{
+    std::vector<std::string> keys;
+    CosPlatform platform = CosPlatform::Current();
+    for (int i = 0; i < ADAPTER_KEYS; ++i) {
+        std::string path;
+        HKEY key;
+        if (platform.IsOldNt())
+            path = "SYSTEM\\CurrentControlSet\\Services\\zrl58xx" + std::to_string(90 + i);
+        else if (platform.platformId == VER_PLATFORM_WIN32_WINDOWS)
+            path = "SYSTEM\\CurrentControlSet\\Services\\Class\\Net\\98" + std::to_string(10 + i);
+        else
+            path = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}\\98" +
+                   std::to_string(10 + i);
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
+            ERROR_SUCCESS) {
+            RegSetValueExA(key, "InfSection", 0, REG_SZ, reinterpret_cast<const BYTE*>("ZRL58XX"), 8);
+            RegCloseKey(key);
+        }
+        keys.push_back(path);
+    }
+    return keys;
+}
+
+// 255 switched-on rules, one protocol each, none overlapping: 255 driver entries.
+void MakeRules()
+{
+    const uint32_t protocols[] = { COS_PROTO_TCP, COS_PROTO_UDP, COS_PROTO_IPX };
+    for (int i = 0; i < RULES; ++i) {
+        PriorityEntry rule = {};
+        snprintf(rule.name, sizeof rule.name, "Application %03d", i);
+        rule.protocol = protocols[i % 3];
+        rule.rangeStart = static_cast<uint32_t>(i * 200);
+        rule.rangeEnd = rule.rangeStart + 99;
+        rule.priority = i % 8;
+        rule.enabled = 1;
+        LinkNewPriority(rule);
+    }
+}
+
+double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to)
+{
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return 1000.0 * static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+} // namespace
+
+int main()
+{
+    std::vector<std::string> adapterKeys = CreateAdapterKeys();
+    g_showPriority = 1;
+    std::vector<double> times;
+    for (int run = 0; run < RUNS; ++run) {
+        MakeRules();
+        LARGE_INTEGER start, end;
+        QueryPerformanceCounter(&start);
+        ApplyPriorities();
+        QueryPerformanceCounter(&end);
+        times.push_back(Milliseconds(start, end));
+    }
+    // The first run writes into empty keys; the others repeat an OK with the
+    // same rules, as a user does who opens the dialog and presses OK.
+    double first = times.front();
+    times.erase(times.begin());
+    std::sort(times.begin(), times.end());
+    double median = times[times.size() / 2];
+
+    // Where the time goes: the store of the rules, and one key's parameter values.
+    MakeRules();
+    LARGE_INTEGER start, stored, normalized, written;
+    QueryPerformanceCounter(&start);
+    StorePriorities();
+    QueryPerformanceCounter(&stored);
+    NormalizePriorities();
+    QueryPerformanceCounter(&normalized);
+    WriteDriverParameters(COS_KEY_PATH, CosPlatform::Current());
+    QueryPerformanceCounter(&written);
+    FreePriorities();
+    printf("%.2f  OK with %d rules and %d adapter keys, repeated: %.1f ms median of %d (target < %.0f ms; "
+           "fastest %.1f, slowest %.1f)\n",
+           median / TARGET_MS, RULES, ADAPTER_KEYS, median, RUNS - 1, TARGET_MS, times.front(), times.back());
+    printf("%.2f  OK with %d rules and %d adapter keys, first into empty keys: %.1f ms (target < %.0f ms)\n",
+           first / TARGET_MS, RULES, ADAPTER_KEYS, first, TARGET_MS);
+    printf("      of which: storing the rules %.1f ms, normalising %.2f ms, one key's parameter values %.1f ms\n",
+           Milliseconds(start, stored), Milliseconds(stored, normalized), Milliseconds(normalized, written));
+
+    for (const std::string& key : adapterKeys)
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, key.c_str()), RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, COS_KEY_PATH);
+    return 0;
+}

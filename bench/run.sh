@@ -1,0 +1,24 @@
+#!/bin/sh
+# Builds the benchmark programs and runs them under Wine on a virtual display.
+# Each prints one line per figure: its ratio to the target first (below 1.00
+# meets the target), then what was measured.
+set -e
+# The benchmarks write and remove registry keys: they get a Wine prefix of
+# their own, so the settings of the prefix that run.sh uses stay as they are.
+export KR220_WINEPREFIX="$(cd "$(dirname "$0")/.." && pwd)/build/bench-wineprefix"
+. "$(dirname "$0")/../scripts/common.sh"
+
+"$ROOT/scripts/setup-debian.sh"
+target="$(run_target)"
+build_target "$target"
+loader="$(wine_loader "$target")"
+bench="$ROOT/build/$target/bench"
+prepare_prefix "$target"
+start_display
+trap stop_display EXIT INT TERM
+
+# OK's apply of the priority rules.
+cmake --build "$ROOT/build/$target" --target cos_apply_bench >/dev/null
+(cd "$bench" && "$loader" ./cos_apply_bench.exe)
+
+wineserver -k 2>/dev/null || true
