@@ -32,6 +32,8 @@ public:
     CString Left(int count) const { return CString(m_text.substr(0, static_cast<size_t>(count))); }
 
 private:
+    friend CString* AfxTakePostedString(LPARAM lParam);
+
     std::string m_text;
 };
 
@@ -39,6 +41,7 @@ class CStringList {
 public:
     explicit CStringList(int blockSize = 10) : m_blockSize(blockSize) {}
     void AddTail(const CString& text) { m_items.push_back(text); }
+    void RemoveHead() { m_items.pop_front(); }
     int GetCount() const { return static_cast<int>(m_items.size()); }
     bool IsEmpty() const { return m_items.empty(); }
     void RemoveAll() { m_items.clear(); }

@@ -188,15 +188,52 @@ TEST_F(AppletTest, CopyWithAnotherExtensionReadsTheSameKey)
     DeleteFileA(copy.c_str());
 }
 
-TEST(LogTextTest, HandlerFreesTheTextAndAnswersOne)
+TEST_F(AppletTest, HostKeepsItsOwnLibrarySearchPath)
 {
-    CDiagApp app;
-    EXPECT_EQ(1, app.OnLogText(0, 0));
-    EXPECT_EQ(1, app.OnLogText(0, reinterpret_cast<LPARAM>(new CString("no adapter is current"))));
+    SimScenarioFile scenario("SIMNIC", "adapter=Applet adapter\n");
+    m_key.SetString("nicdlls", "SIMNIC.DLL");
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    ASSERT_TRUE(SetDllDirectoryA(temp));
+    ASSERT_EQ(1, Call(CPL_INIT));
+    OpenApplet(nullptr, [&](HWND dialog) {
+        HWND list = FindWindowExA(dialog, nullptr, "ListBox", nullptr);
+        EXPECT_EQ((std::vector<std::string> { "Applet adapter" }), ListBoxItems(list));
+    });
+    Call(CPL_EXIT);
+    char now[MAX_PATH] = "";
+    GetDllDirectoryA(MAX_PATH, now);
+    EXPECT_STREQ(temp, now);
+    SetDllDirectoryA(nullptr);
+}
 
-    // Posted to the thread, it is handled by the application's map.
-    MSG msg = {};
-    msg.message = WM_LOG_TEXT;
-    msg.lParam = reinterpret_cast<LPARAM>(new CString("posted"));
-    EXPECT_TRUE(app.DispatchThreadMessage(msg));
+TEST_F(AppletTest, PluginsBesideTheAppletFileAreFoundWhereverTheHostIs)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string folder = std::string(temp) + "kr220_applet";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    std::string applet = folder + "\\kr220dia.cpl";
+    std::string plugin = folder + "\\BESIDECPL.DLL";
+    ASSERT_TRUE(CopyFileA((DistFolder() + "kr220dia.cpl").c_str(), applet.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA((DistFolder() + "SIMNIC.DLL").c_str(), plugin.c_str(), FALSE));
+    SimScenarioFile scenario("BESIDECPL", "adapter=Beside the applet\n");
+    m_key.SetString("nicdlls", "BESIDECPL.DLL");
+    {
+        HMODULE module = LoadLibraryA(applet.c_str());
+        ASSERT_NE(nullptr, module);
+        CplAppletFn entry = m_applet;
+        m_applet = ProcAddress<CplAppletFn>(module, "CPlApplet");
+        ASSERT_EQ(1, Call(CPL_INIT));
+        OpenApplet(nullptr, [&](HWND dialog) {
+            HWND list = FindWindowExA(dialog, nullptr, "ListBox", nullptr);
+            EXPECT_EQ((std::vector<std::string> { "Beside the applet" }), ListBoxItems(list));
+        });
+        Call(CPL_EXIT);
+        m_applet = entry;
+        FreeLibrary(module);
+    }
+    DeleteFileA(applet.c_str());
+    DeleteFileA(plugin.c_str());
+    RemoveDirectoryA(folder.c_str());
 }

@@ -51,12 +51,12 @@ struct CanaryBuffer {
     bool Terminated() const { return memchr(bytes, '\0', NIC_TEXT_SIZE) != nullptr; }
 };
 
-std::string PluginPath()
+std::string PluginPath(const char* file = PLUGIN_FILE)
 {
     char path[MAX_PATH];
     DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string program(path, length < MAX_PATH ? length : 0);
-    return program.substr(0, program.find_last_of("\\/") + 1) + PLUGIN_FILE;
+    return program.substr(0, program.find_last_of("\\/") + 1) + file;
 }
 
 template <class F>
@@ -82,9 +82,9 @@ struct Plugin {
     NicNoArgFn NumberFramesReceived = nullptr;
     NicNoArgFn LinkState = nullptr;
 
-    bool Load()
+    bool Load(const char* file = PLUGIN_FILE)
     {
-        module = LoadLibraryA(PluginPath().c_str());
+        module = LoadLibraryA(PluginPath(file).c_str());
         if (!module)
             return false;
         Resolve(module, "Version", Version);
@@ -570,3 +570,46 @@ TEST(Kr220NicPluginUnload, PagesLeftByTheProgramGoWithThePlugin)
 }
 
 } // namespace
+
+// The tests' copy of the plug-in whose allocations can be made to fail.
+TEST(Kr220NicPluginMemory, NoExportLetsAFailedAllocationOut)
+{
+    Plugin plugin;
+    ASSERT_TRUE(plugin.Load("KR220FAIL.DLL"));
+    void (__cdecl* failAllocations)(int) = nullptr;
+    Resolve(plugin.module, "FailAllocations", failAllocations);
+    ASSERT_NE(nullptr, failAllocations);
+    const std::string outOfMemory = "There is not enough memory.";
+
+    // Before the adapter list could be read: nothing can be named or selected.
+    failAllocations(1);
+    char text[NIC_TEXT_SIZE] = {};
+    int version = 0;
+    EXPECT_EQ(0, plugin.Version(&version));
+    EXPECT_EQ(0, plugin.CardName(0, text));
+    EXPECT_EQ(outOfMemory, plugin.LoadText(static_cast<UINT>(plugin.SelectCard(0))));
+
+    // With an adapter selected, every call that copies its record may fail;
+    // each answers as the contract allows, and nothing is thrown at the caller.
+    failAllocations(0);
+    ASSERT_EQ(0, plugin.SelectCard(0));
+    failAllocations(1);
+    EXPECT_EQ(nullptr, plugin.GetNicTab());
+    plugin.CardSummaryName(0);
+    if (plugin.CardSummaryValue(0, text))
+        EXPECT_NE(nullptr, memchr(text, '\0', sizeof text));
+    int result = plugin.RunTest(0);
+    if (result != 0)
+        EXPECT_FALSE(plugin.LoadText(static_cast<UINT>(result)).empty());
+    plugin.NumberFramesSent();
+    plugin.NumberFramesReceived();
+    plugin.LinkState();
+    EXPECT_EQ(0, plugin.RestartNIC());
+
+    failAllocations(0);   // the plug-in works again
+    EXPECT_NE(0, plugin.CardName(0, text));
+    EXPECT_EQ(0, plugin.SelectCard(0));
+    EXPECT_NE(0, plugin.CardSummaryName(0));
+    plugin.UnSelectCard();
+    plugin.Unload();
+}

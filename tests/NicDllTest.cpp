@@ -77,11 +77,45 @@ TEST(NicDllTest, DeletingUnloadsTheLibrary)
     EXPECT_EQ(nullptr, GetModuleHandleA("SIMB.DLL"));
 }
 
-TEST(NicDllTest, BareNamesAreFoundBesideTheProgramNotInTheCurrentFolder)
+TEST(NicDllTest, BareNamesAreLookedForBesideTheProgramThenInTheSystemFolder)
 {
+    char system[MAX_PATH];
+    GetSystemDirectoryA(system, MAX_PATH);
     EXPECT_EQ(TestFolder() + "SIMA.DLL", std::string(ResolvePluginPath("SIMA.DLL")));
-    EXPECT_STREQ("NOSUCH.DLL", ResolvePluginPath("NOSUCH.DLL"));
+    EXPECT_EQ(std::string(system) + "\\version.dll", std::string(ResolvePluginPath("version.dll")));
+    EXPECT_STREQ("", ResolvePluginPath("NOSUCH.DLL"));
     EXPECT_STREQ("C:\\elsewhere\\SIMA.DLL", ResolvePluginPath("C:\\elsewhere\\SIMA.DLL"));
+}
+
+TEST(NicDllTest, BareNamesAreNeverTakenFromThePathOrTheCurrentFolder)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string folder = std::string(temp) + "kr220_elsewhere";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA((TestFolder() + "SIMA.DLL").c_str(), (folder + "\\ONPATH.DLL").c_str(), FALSE));
+    char oldPath[32767] = "";
+    GetEnvironmentVariableA("PATH", oldPath, sizeof oldPath);
+    SetEnvironmentVariableA("PATH", (folder + ";" + oldPath).c_str());
+    char oldFolder[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, oldFolder);
+    SetCurrentDirectoryA(folder.c_str());
+
+    {
+        CNicDll dll;
+        EXPECT_NE(0, dll.Load("ONPATH.DLL"));
+        EXPECT_EQ(nullptr, dll.m_hModule);
+    }
+    EXPECT_EQ(nullptr, GetModuleHandleA("ONPATH.DLL"));
+    {
+        CNicDll dll;   // the same file named with its folder is loaded as written
+        EXPECT_EQ(0, dll.Load((folder + "\\ONPATH.DLL").c_str()));
+    }
+
+    SetCurrentDirectoryA(oldFolder);
+    SetEnvironmentVariableA("PATH", oldPath);
+    DeleteFileA((folder + "\\ONPATH.DLL").c_str());
+    RemoveDirectoryA(folder.c_str());
 }
 
 TEST(NicDllTest, PictureIsLoadedOnceAndShared)

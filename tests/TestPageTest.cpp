@@ -209,3 +209,33 @@ TEST_F(TestPageTest, SelectionBeforeTheTabWasOpenedLeavesThePageAlone)
         EXPECT_EQ(1, SendMessageA(page, WM_LOG_TEXT, 0, reinterpret_cast<LPARAM>(text)));
     });
 }
+
+TEST_F(TestPageTest, ProgressAndEndThatBelongToNoRunChangeNothing)
+{
+    SetScenario("SIMA", "adapter=A\ntest=7:0\ntest=8:9\n");
+    RunDialog([&](CDiagDialog& dialog) {
+        HWND page = OpenDiagnostics(dialog);
+        MessageBoxWatcher watcher;
+        // No run is going.
+        EXPECT_EQ(1, SendMessageA(page, WM_TEST_PROGRESS, 1, 8));
+        EXPECT_EQ(1, SendMessageA(page, WM_TEST_PROGRESS, 2, 12345));
+        EXPECT_EQ(1, SendMessageA(page, WM_TEST_DONE, 3, 0));
+        EXPECT_EQ(1, SendMessageA(page, WM_TEST_DONE, 1, 9));
+        PumpMessages(100);
+        EXPECT_TRUE(watcher.Texts().empty());
+        EXPECT_EQ("", Log(page));
+        EXPECT_EQ("", BarText(dialog));
+        EXPECT_EQ(0, dialog.m_testPage.m_bar.GetPos());
+
+        // After a run has ended, a second end of it is not shown either.
+        Click(page, 8193);
+        ASSERT_TRUE(WaitForIdle(page));
+        std::string shown = Log(page);
+        EXPECT_EQ(SimText(IDS_SIM_CABLE), shown);
+        SendMessageA(page, WM_TEST_DONE, 2, 0);
+        SendMessageA(page, WM_TEST_PROGRESS, 0, 7);
+        EXPECT_EQ(shown, Log(page));
+        EXPECT_EQ("Register test", BarText(dialog));
+        EXPECT_TRUE(watcher.Texts().empty());
+    });
+}
