@@ -1,4 +1,5 @@
 #include "ControlPanel.h"
+#include "Guard.h"
 #include "ModuleState.h"
 
 CControlPanel* CControlPanel::s_applet = nullptr;
@@ -67,23 +68,33 @@ LONG APIENTRY CControlPanel::CPlApplet(HWND hwndCPl, UINT uMsg, LPARAM lParam1, 
     CControlPanel* applet = s_applet;
     if (!applet)
         return 1;
+    // The host is another module: nothing thrown may reach it. A message that
+    // failed answers as a failure: no applet for CPL_INIT and CPL_GETCOUNT,
+    // nonzero for the rest.
+    LONG failure = uMsg == CPL_INIT || uMsg == CPL_GETCOUNT ? 0 : 1;
+    return AfxGuardedResult(AfxUnexpected::Contain, failure,
+                            [&] { return applet->Dispatch(hwndCPl, uMsg, lParam1, lParam2); });
+}
+
+LONG CControlPanel::Dispatch(HWND hwndCPl, UINT uMsg, LPARAM lParam1, LPARAM lParam2)
+{
     switch (uMsg) {
     case CPL_INIT:
-        return applet->OnInit();
+        return OnInit();
     case CPL_GETCOUNT:
-        return applet->OnGetCount();
+        return OnGetCount();
     case CPL_INQUIRE:
         return 0;
     case CPL_SELECT:
-        return applet->OnSelect(lParam1, lParam2);
+        return OnSelect(lParam1, lParam2);
     case CPL_DBLCLK:
-        return applet->OnDblClk(hwndCPl, lParam1, lParam2);
+        return OnDblClk(hwndCPl, lParam1, lParam2);
     case CPL_STOP:
-        return applet->OnStop(lParam1, lParam2);
+        return OnStop(lParam1, lParam2);
     case CPL_EXIT:
-        return applet->OnExit();
+        return OnExit();
     case CPL_NEWINQUIRE:
-        return applet->OnNewInquire(lParam1, lParam2);
+        return OnNewInquire(lParam1, lParam2);
     default:
         return 1;
     }

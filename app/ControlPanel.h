@@ -29,6 +29,8 @@ public:
     static __declspec(dllexport) LONG APIENTRY CPlApplet(HWND hwndCPl, UINT uMsg, LPARAM lParam1, LPARAM lParam2);
 
 protected:
+    // Hands one Control Panel message to the operation that handles it.
+    LONG Dispatch(HWND hwndCPl, UINT uMsg, LPARAM lParam1, LPARAM lParam2);
     // Fills a NEWCPLINFOA record; texts too long for a field are cut.
     static void FillNewCplInfo(NEWCPLINFOA* info, HICON icon, LPCSTR name, LPCSTR description);
 

@@ -1,4 +1,5 @@
 #include "DiagApp.h"
+#include "PostedString.h"
 
 BEGIN_MESSAGE_MAP(CDiagApp, CWinApp)
     ON_THREAD_MESSAGE(WM_LOG_TEXT, &CDiagApp::OnLogText)
@@ -19,8 +20,10 @@ BOOL CDiagApp::InitInstance()
 
 LRESULT CDiagApp::OnLogText(WPARAM, LPARAM lParam)
 {
-    auto* text = reinterpret_cast<CString*>(lParam);
-    m_applet.ForwardLogText(text);
-    delete text;
+    // Any program can post this message; only a text of ours is taken.
+    if (CString* text = AfxTakePostedString(lParam)) {
+        m_applet.ForwardLogText(text);
+        delete text;
+    }
     return 1;
 }

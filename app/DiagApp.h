@@ -12,7 +12,7 @@ public:
     BOOL InitInstance() override;
 
     // WM_LOG_TEXT posted to the thread: hands the text to the current
-    // adapter and frees it.
+    // adapter and frees it; a value that is no text of ours is ignored.
     LRESULT OnLogText(WPARAM wParam, LPARAM lParam);
 
     CDiagApplet m_applet;

@@ -1,9 +1,8 @@
 #include "Dialog.h"
-#include "Exception.h"
+#include "Guard.h"
 #include "ModuleState.h"
 #include "WinApp.h"
 #include <cstring>
-#include <exception>
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
@@ -28,20 +27,17 @@ INT_PTR CDialog::InitDialogWindow(CDialog* dialog, HWND window)
     dialog->BindWindow(window);
     RECT before;
     ::GetWindowRect(window, &before);
-    try {
-        INT_PTR result = dialog->OnInitDialog();
+    INT_PTR result = 0;
+    bool initialised = AfxRunGuarded(AfxUnexpected::Terminate, [&] {
+        result = dialog->OnInitDialog();
         // A top-level dialog left where its template put it opens centred.
         RECT after;
         ::GetWindowRect(window, &after);
         if (!(dialog->GetStyle() & WS_CHILD) && ::EqualRect(&before, &after))
             dialog->CenterWindow();
-        return result;
-    } catch (CException* e) {
-        // The dialog still opens; what initialisation did so far stays.
-        return ReportHandlerException(e, window, WM_INITDIALOG);
-    } catch (...) {
-        std::terminate();
-    }
+    });
+    // After a failure the dialog still opens; what initialisation did so far stays.
+    return initialised ? result : FailedHandlerResult(window, WM_INITDIALOG);
 }
 
 BOOL CDialog::OnInitDialog()

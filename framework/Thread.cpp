@@ -1,5 +1,5 @@
 #include "Thread.h"
-#include <exception>
+#include "Guard.h"
 
 CWinThread::~CWinThread()
 {
@@ -11,12 +11,7 @@ DWORD WINAPI CWinThread::Start(LPVOID self)
 {
     auto* thread = static_cast<CWinThread*>(self);
     UINT result = 0;
-    try {
-        result = thread->m_proc(thread->m_parameter);
-    } catch (...) {
-        // Nothing may unwind into the system's thread start.
-        std::terminate();
-    }
+    AfxRunGuarded(AfxUnexpected::Terminate, [&] { result = thread->m_proc(thread->m_parameter); });
     if (thread->m_bAutoDelete)
         delete thread;
     return result;

@@ -1,8 +1,7 @@
 #include "WinApp.h"
-#include "Exception.h"
+#include "Guard.h"
 #include "ModuleState.h"
 #include <commctrl.h>
-#include <exception>
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 END_MESSAGE_MAP()
@@ -29,14 +28,7 @@ BOOL CWinApp::DispatchThreadMessage(const MSG& msg)
     const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(msg.message, 0, 0);
     if (!entry)
         return FALSE;
-    try {
-        entry->thunk(this, msg.wParam, msg.lParam);
-    } catch (CException* e) {
-        e->ReportError(MB_ICONSTOP);
-        e->Delete();
-    } catch (...) {
-        std::terminate();
-    }
+    AfxRunGuarded(AfxUnexpected::Terminate, [&] { entry->thunk(this, msg.wParam, msg.lParam); });
     return TRUE;
 }
 

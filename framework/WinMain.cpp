@@ -1,5 +1,6 @@
 // Entry of a program file: runs the module's application object.
 #include "WinApp.h"
+#include "Guard.h"
 #include "ModuleState.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
@@ -7,7 +8,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     CWinApp* app = AfxGetApp();
     if (!app)
         return -1;
-    if (!app->InitInstance())
-        return app->ExitInstance();
-    return app->Run();
+    int code = -1;
+    AfxRunGuarded(AfxUnexpected::Terminate, [&] {
+        code = app->InitInstance() ? app->Run() : app->ExitInstance();
+    });
+    return code;
 }

@@ -1,8 +1,8 @@
 #include "Wnd.h"
 #include "Exception.h"
 #include "Gdi.h"
+#include "Guard.h"
 #include "ModuleState.h"
-#include <exception>
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 
@@ -158,10 +158,8 @@ void CWnd::CenterWindow()
     SetWindowPos(nullptr, x > 0 ? x : 0, y > 0 ? y : 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-LRESULT CWnd::ReportHandlerException(CException* e, HWND window, UINT message)
+LRESULT CWnd::FailedHandlerResult(HWND window, UINT message)
 {
-    e->ReportError(MB_ICONSTOP);
-    e->Delete();
     if (message == WM_PAINT)
         ::ValidateRect(window, nullptr);  // otherwise the failed paint repeats forever
     return message == WM_CREATE ? -1 : 0;
@@ -174,14 +172,8 @@ LRESULT CALLBACK CWnd::StandardWindowProc(HWND window, UINT message, WPARAM w, L
         return ::DefWindowProcA(window, message, w, l);
 
     LRESULT result = 0;
-    try {
-        result = object->WindowProc(message, w, l);
-    } catch (CException* e) {
-        result = ReportHandlerException(e, window, message);
-    } catch (...) {
-        // Nothing else may unwind through the system's frames.
-        std::terminate();
-    }
+    if (!AfxRunGuarded(AfxUnexpected::Terminate, [&] { result = object->WindowProc(message, w, l); }))
+        result = FailedHandlerResult(window, message);
 
     if (message == WM_NCDESTROY && FromHandlePermanent(window) == object) {
         object->UnbindWindow();

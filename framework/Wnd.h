@@ -83,8 +83,8 @@ protected:
     // dialog classes while their window starts.
     BOOL BindWindow(HWND window);
 
-    // Reports a CException that a handler threw, then deletes it.
-    static LRESULT ReportHandlerException(class CException* e, HWND window, UINT message);
+    // What a window procedure answers for a message whose handler failed.
+    static LRESULT FailedHandlerResult(HWND window, UINT message);
 
 private:
     void UnbindWindow();

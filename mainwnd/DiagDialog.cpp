@@ -2,9 +2,10 @@
 #include "AboutBox.h"
 #include "ApplyPriorities.h"
 #include "Branding.h"
-#include "Exception.h"
+#include "Guard.h"
 #include "ModuleState.h"
 #include "NicCard.h"
+#include "NicText.h"
 #include "PriorityStore.h"
 #include "RegistryKey.h"
 #include "resource.h"
@@ -43,6 +44,8 @@ CDiagDialog::CDiagDialog(CWnd* parent)
 
 CDiagDialog::~CDiagDialog()
 {
+    // A diagnostic run uses an adapter and its plug-in: it ends before they go.
+    m_testPage.EndRun();
     if (m_nicPage) {
         m_sheet.RemovePage(m_nicPage);
         delete m_nicPage;
@@ -170,15 +173,13 @@ int CDiagDialog::EnumerateAdapters()
             delete dll;
         } else {
             int found = 0;
-            char name[NIC_TEXT_SIZE];
             for (int index = 0; g_cardCount < MAX_CARDS; ++index) {
-                name[0] = '\0';
-                int result = dll->m_entry.CardName(index, name);
+                CNicText name;
+                int result = dll->m_entry.CardName(index, name.Buffer());
                 if (result == 0)
                     break;
-                name[NIC_TEXT_SIZE - 1] = '\0';   // never read past the buffer
                 auto* card = new CNicCard(dll, index);
-                m_cardList->AddCard(name, dll->GetPicture());
+                m_cardList->AddCard(name.Text(), dll->GetPicture());
                 g_cards[g_cardCount++] = card;
                 ++found;
                 if (result != 1)
@@ -332,15 +333,8 @@ void CDiagDialog::StartTrayTimer()
 void CALLBACK CDiagDialog::TrayTimerProc(HWND window, UINT, UINT_PTR, DWORD)
 {
     auto* dialog = dynamic_cast<CDiagDialog*>(CWnd::FromHandlePermanent(window));
-    if (!dialog)
-        return;
-    // A timer callback is called by the system: nothing may be thrown back to it.
-    try {
-        dialog->OnTrayTimer();
-    } catch (CException* e) {
-        e->ReportError(MB_ICONSTOP);
-        e->Delete();
-    }
+    if (dialog)
+        AfxRunGuarded(AfxUnexpected::Terminate, [&] { dialog->OnTrayTimer(); });
 }
 
 void CDiagDialog::OnTrayTimer()

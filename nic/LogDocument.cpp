@@ -16,6 +16,14 @@ BOOL CLogDocument::OnNewDocument()
     return CDocument::OnNewDocument() ? 1 : 0;
 }
 
+void CLogDocument::AddText(const CString& text)
+{
+    m_lines.AddTail(text);
+    if (m_lines.GetCount() > m_limit)
+        m_lines.RemoveHead();
+    ++m_count;
+}
+
 BOOL CLogDocument::OnOpenDocument(LPCSTR path)
 {
     return CDocument::OnOpenDocument(path) ? 1 : 0;

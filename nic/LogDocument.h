@@ -1,5 +1,5 @@
-// CLogDocument: an adapter's log. It keeps nothing yet; texts handed to it
-// are accepted and dropped.
+// CLogDocument: an adapter's log: the last m_limit texts handed to it, and how
+// many it was handed in all.
 #pragma once
 #include "Document.h"
 #include "String.h"
@@ -12,6 +12,9 @@ public:
 
     BOOL OnNewDocument() override;
     BOOL OnOpenDocument(LPCSTR path) override;
+
+    // Keeps text as the newest line; the oldest goes when the log is full.
+    void AddText(const CString& text);
 
     CStringList m_lines;
     CString m_text;

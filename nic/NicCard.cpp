@@ -116,6 +116,6 @@ int CNicCard::GetTestName(int test)
 
 void CNicCard::AddLogText(const CString* text)
 {
-    // The log keeps nothing yet.
-    (void)text;
+    if (text)
+        m_log.AddText(*text);
 }

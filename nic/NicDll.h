@@ -31,6 +31,8 @@ public:
 // SOFTWARE\<program base name>\nicdlls, or "KR220NIC.DLL" when it is unusable.
 const char* GetNicDllList();
 
-// How a plug-in named in the list is looked for: a bare file name first in the
-// program's own folder, anything else as written.
+// The full path a plug-in named in the list is loaded from: a bare file name
+// beside the program's own file (the program or the applet file), else in the
+// system folder, else nowhere (empty); a name with a folder as written. The
+// current folder and the PATH are never searched.
 CString ResolvePluginPath(const CString& fileName);

@@ -10,6 +10,11 @@ class CPropertyPage;
 // Size of the buffers the plug-in writes adapter names and summary values into.
 constexpr int NIC_TEXT_SIZE = 52;
 
+// CardSummaryName and TestName are asked about indices 0, 1, 2, ... until they
+// answer 0, but never past this many: a plug-in whose list never ends must
+// not hang the program. The contract's lists are small.
+constexpr int NIC_LIST_LIMIT = 1000;
+
 extern "C" {
 typedef int (__cdecl* NicVersionFn)(int* version);
 typedef int (__cdecl* NicCardNameFn)(int card, char* name);

@@ -3,6 +3,7 @@
 #include "DiagApplet.h"
 #include "ModuleState.h"
 #include "NicCard.h"
+#include "PostedString.h"
 #include "resource.h"
 
 IMPLEMENT_DYNCREATE(CTestPage, CPropertyPage)
@@ -14,6 +15,7 @@ BEGIN_MESSAGE_MAP(CTestPage, CPropertyPage)
     ON_MESSAGE(WM_TEST_DONE, &CTestPage::OnTestDone)
     ON_MESSAGE(WM_LOG_TEXT, &CTestPage::OnLogText)
     ON_MESSAGE(WM_DESTROY, &CTestPage::OnDestroy)
+    ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 namespace {
@@ -21,10 +23,15 @@ namespace {
 const DWORD STOP_WAIT_MS = 10000;
 const UINT HIGH_BIT = 0x80000000u;
 
+// While a run's end is awaited the page also looks for it in the report, in
+// case the system dropped the worker's message.
+const UINT_PTR RUN_WATCH_TIMER = 1;
+const UINT RUN_WATCH_MS = 250;
+
 int CountTests(CNicCard* card)
 {
     int count = 0;
-    while (card->GetTestName(count) != 0)
+    while (count < NIC_LIST_LIMIT && card->GetTestName(count) != 0)
         ++count;
     return count;
 }
@@ -80,6 +87,7 @@ void CTestPage::OnTestChip()
         return;
     if (m_run.thread)
         OnStopTesting();   // release the earlier run first
+    m_report.Abandon();    // an end of it not shown yet is not shown now
     m_log.SetWindowText("");
 
     int count = CountTests(card);
@@ -94,14 +102,17 @@ void CTestPage::OnTestChip()
     m_run.page = this;
     m_run.stopEvent = new CEvent(FALSE, FALSE);
     m_run.card = card;
+    m_report.Start(card);
     m_run.thread = AfxBeginThread(&TestThreadProc, &m_run, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     if (!m_run.thread) {
         // No worker: nothing runs, and the page is ready for another try.
         delete m_run.stopEvent;
         m_run = {};
+        m_report.Abandon();
         SetButtons(false);
         return;
     }
+    SetTimer(m_hWnd, RUN_WATCH_TIMER, RUN_WATCH_MS, nullptr);
     m_run.thread->m_bAutoDelete = FALSE;
     m_run.thread->ResumeThread();
 }
@@ -119,8 +130,7 @@ UINT TestThreadProc(LPVOID parameter)
                 result = TEST_ABORTED;
                 break;
             }
-            PostMessageA(run->page->m_hWnd, WM_TEST_PROGRESS, static_cast<WPARAM>(test),
-                         static_cast<LPARAM>(card->GetTestName(test)));
+            run->page->ReportProgress(test, card->GetTestName(test));
             result = static_cast<UINT>(card->RunTest(test));
             if (result != 0)
                 break;
@@ -130,21 +140,51 @@ UINT TestThreadProc(LPVOID parameter)
         e->Delete();
         result = TEST_ABORTED;
     }
-    PostMessageA(run->page->m_hWnd, WM_TEST_DONE, static_cast<WPARAM>(test), static_cast<LPARAM>(result));
+    run->page->ReportDone(test, result);
     card->RestartNic();
     return result;
 }
 
-LRESULT CTestPage::OnTestProgress(WPARAM test, LPARAM nameId)
+void CTestPage::ReportProgress(int test, int nameId)
 {
-    m_bar.SetPos(static_cast<int>(test));
-    CNicCard* card = GetCurrentCard();
-    if (nameId != 0 && card) {
-        CString name;
-        card->LoadDllString(name, static_cast<UINT>(nameId));
-        m_bar.SetWindowText(name);
-    }
+    // One progress message in the queue at most: the page reads the latest
+    // progress from the report when it handles it.
+    if (m_report.SetProgress(test, nameId))
+        ::PostMessageA(m_hWnd, WM_TEST_PROGRESS, static_cast<WPARAM>(test), static_cast<LPARAM>(nameId));
+}
+
+void CTestPage::ReportDone(int test, UINT result)
+{
+    m_report.SetDone(test, result);
+    // Should the system drop this message, the page's watch timer finds the end.
+    ::PostMessageA(m_hWnd, WM_TEST_DONE, static_cast<WPARAM>(test), static_cast<LPARAM>(result));
+}
+
+LRESULT CTestPage::OnTestProgress(WPARAM, LPARAM)
+{
+    // The values come from the report: a message of no current run shows nothing.
+    int test = 0;
+    int nameId = 0;
+    if (!m_report.TakeProgress(test, nameId))
+        return 1;
+    m_bar.SetPos(test);
+    if (nameId != 0)
+        m_bar.SetWindowText(TestNameText(static_cast<UINT>(nameId)));
     return 1;
+}
+
+CString CTestPage::TestNameText(UINT nameId)
+{
+    // A name the plug-in cannot give is left out; a message box here would
+    // come once per test, each inside the one before.
+    CString name;
+    try {
+        m_report.Card()->LoadDllString(name, nameId);
+    } catch (CDiagErr* e) {
+        e->Delete();
+        name.Empty();
+    }
+    return name;
 }
 
 CString CTestPage::FailureText(UINT result)
@@ -153,7 +193,8 @@ CString CTestPage::FailureText(UINT result)
         CString own = AfxLoadString(result & ~HIGH_BIT);
         return own.IsEmpty() ? CString("Cannot load erro string") : own;
     }
-    CNicCard* card = GetCurrentCard();
+    // The run's texts come from the adapter it ran on, whatever is selected now.
+    CNicCard* card = m_report.Card();
     if (!card)
         return "Cannot find nic.";
     CString text;
@@ -161,10 +202,34 @@ CString CTestPage::FailureText(UINT result)
     return text;
 }
 
-LRESULT CTestPage::OnTestDone(WPARAM test, LPARAM resultValue)
+LRESULT CTestPage::OnTestDone(WPARAM, LPARAM)
 {
-    const auto result = static_cast<UINT>(resultValue);
-    m_bar.SetPos(static_cast<int>(test));
+    ShowRunEnd();
+    return 1;
+}
+
+void CTestPage::OnTimer(UINT_PTR id)
+{
+    if (id != RUN_WATCH_TIMER)
+        return;
+    ShowRunEnd();
+    if (!m_report.Waiting())
+        KillTimer(m_hWnd, RUN_WATCH_TIMER);
+}
+
+void CTestPage::ShowRunEnd()
+{
+    int test = 0;
+    UINT result = 0;
+    if (!m_report.TakeDone(test, result))
+        return;
+    KillTimer(m_hWnd, RUN_WATCH_TIMER);
+    ShowResult(test, result);
+}
+
+void CTestPage::ShowResult(int test, UINT result)
+{
+    m_bar.SetPos(test);
     CString text;
     if (result == 0) {
         m_bar.SetWindowText("");
@@ -177,7 +242,6 @@ LRESULT CTestPage::OnTestDone(WPARAM test, LPARAM resultValue)
     m_log.SetWindowText(text);
     m_bar.Invalidate(TRUE);
     SetButtons(false);
-    return 1;
 }
 
 void CTestPage::OnStopTesting()
@@ -186,8 +250,14 @@ void CTestPage::OnStopTesting()
         m_run.stopEvent->SetEvent();
         m_run.thread->ResumeThread();
         m_run.thread->SetThreadPriority(THREAD_PRIORITY_HIGHEST);
-        if (WaitForSingleObject(m_run.thread->m_hThread, STOP_WAIT_MS) == WAIT_TIMEOUT)
-            TerminateThread(m_run.thread->m_hThread, 0xFFFFFFFF);
+        HANDLE worker = m_run.thread->m_hThread;
+        if (WaitForSingleObject(worker, STOP_WAIT_MS) == WAIT_TIMEOUT) {
+            TerminateThread(worker, 0xFFFFFFFF);
+            // Termination completes later: until the handle is signalled the
+            // thread may still be inside the plug-in, which must stay loaded.
+            WaitForSingleObject(worker, INFINITE);
+            m_report.AbandonUnfinished();   // an ended worker reports nothing
+        }
         delete m_run.thread;
         delete m_run.stopEvent;
         m_run = {};
@@ -196,11 +266,19 @@ void CTestPage::OnStopTesting()
         SetButtons(false);
 }
 
+void CTestPage::EndRun()
+{
+    OnStopTesting();
+    m_report.Abandon();
+    if (m_hWnd)
+        KillTimer(m_hWnd, RUN_WATCH_TIMER);
+}
+
 void CTestPage::ResetForCard()
 {
     if (!m_hWnd)
         return;
-    OnStopTesting();
+    EndRun();
     // The previous adapter's results are never shown.
     MSG dropped;
     while (PeekMessageA(&dropped, nullptr, WM_TEST_PROGRESS, WM_TEST_DONE, PM_REMOVE)) {
@@ -214,7 +292,10 @@ void CTestPage::ResetForCard()
 
 LRESULT CTestPage::OnLogText(WPARAM, LPARAM textPointer)
 {
-    auto* text = reinterpret_cast<CString*>(textPointer);
+    // Any program can post this message; only a text of ours is taken.
+    CString* text = AfxTakePostedString(textPointer);
+    if (!text)
+        return 1;
     if (CNicCard* card = GetCurrentCard())
         card->AddLogText(text);
     delete text;
@@ -224,7 +305,6 @@ LRESULT CTestPage::OnLogText(WPARAM, LPARAM textPointer)
 LRESULT CTestPage::OnDestroy(WPARAM, LPARAM)
 {
     // The adapters go away with the dialog; the worker must be gone first.
-    if (m_run.thread)
-        OnStopTesting();
+    EndRun();
     return Default();
 }

@@ -5,6 +5,7 @@
 #include "Controls.h"
 #include "PercentProgressCtrl.h"
 #include "PropertySheet.h"
+#include "TestRunReport.h"
 #include "Thread.h"
 
 class CNicCard;
@@ -40,6 +41,13 @@ public:
 
     // Stops a run and shows the page as new; called after every change of adapter.
     void ResetForCard();
+    // Stops a run and forgets it: nothing of it is shown any more. Called
+    // before the adapters and plug-ins go.
+    void EndRun();
+
+    // Called on the worker thread: the test about to run, and the run's end.
+    void ReportProgress(int test, int nameId);
+    void ReportDone(int test, UINT result);
 
     // "Test Chip": starts a run on the current adapter.
     void OnTestChip();
@@ -50,13 +58,20 @@ public:
     LRESULT OnTestDone(WPARAM test, LPARAM result);
     LRESULT OnLogText(WPARAM, LPARAM text);
     LRESULT OnDestroy(WPARAM, LPARAM);
+    void OnTimer(UINT_PTR id);
 
     CPercentProgressCtrl m_bar;
     CRichEditCtrl m_log;
     TestThreadParams m_run = {};
+    CTestRunReport m_report;
 
 private:
     void SetButtons(bool running);
+    // Shows the current run's end once the worker has reported it.
+    void ShowRunEnd();
+    void ShowResult(int test, UINT result);
+    // A test's name from the run's adapter; empty when the plug-in has no such string.
+    CString TestNameText(UINT nameId);
     // The text that tells the result of a run that did not pass.
     CString FailureText(UINT result);
 };

@@ -1,5 +1,6 @@
 #include "VersionPage.h"
 #include "NicCard.h"
+#include "NicText.h"
 #include "resource.h"
 #include <iterator>
 
@@ -50,14 +51,12 @@ void CVersionPage::UpdateCardSummary()
 
     const NicEntryPoints& plugin = card->m_dll->m_entry;
     plugin.CardSummaryName(0);
-    for (int index = 0; plugin.CardSummaryName(index); ++index) {
-        char value[NIC_TEXT_SIZE] = "";
-        if (!card->GetSummaryValue(index, value))
-            value[0] = '\0';
-        value[NIC_TEXT_SIZE - 1] = '\0';   // never read past the buffer
+    for (int index = 0; index < NIC_LIST_LIMIT && plugin.CardSummaryName(index); ++index) {
+        CNicText value;
+        CString text = card->GetSummaryValue(index, value.Buffer()) ? value.Text() : CString();
         if (index == NOTICE_INDEX)
             m_notice.SetWindowText("");
         else if (index < static_cast<int>(std::size(SUMMARY_FIELDS)))
-            GetDlgItem(SUMMARY_FIELDS[index]).SetWindowText(value);
+            GetDlgItem(SUMMARY_FIELDS[index]).SetWindowText(text);
     }
 }

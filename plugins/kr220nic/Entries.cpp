@@ -1,6 +1,10 @@
 // The entry points the host calls. Each works on copies taken from the
 // plug-in's state, so nothing waits on the system while holding the lock.
+// The host is another module: nothing thrown may reach it, so each entry runs
+// guarded and answers as the contract allows when it fails (no adapter, no
+// text, or "not enough memory" where a string id is the answer).
 #include "PluginExports.h"
+#include "Guard.h"
 #include "AdapterRecords.h"
 #include "NicState.h"
 #include "NicTests.h"
@@ -22,6 +26,11 @@ bool ReadSelectedRow(MIB_IF_ROW2& row)
     return CNicState::Get().GetSelected(adapter) && ReadInterfaceRow(adapter.luid, row);
 }
 
+template <class R, class F> R Guarded(R failure, F&& call)
+{
+    return AfxGuardedResult(AfxUnexpected::Contain, failure, call);
+}
+
 int LowWord32(ULONG64 value)
 {
     // The host's counters are 32 bits and may wrap.
@@ -37,18 +46,22 @@ int __cdecl Version(int* version)
     if (version)
         *version = PLUGIN_VERSION;
     // The adapter list is fixed from here on, before the host numbers it.
-    CNicState::Get().GetAdapterCount();
-    return 0;
+    return Guarded(0, [] {
+        CNicState::Get().GetAdapterCount();
+        return 0;
+    });
 }
 
 int __cdecl CardName(int card, char* name)
 {
-    AdapterEntry adapter;
-    if (!CNicState::Get().GetAdapter(card, adapter))
-        return 0;
-    if (name)
-        CopyToNicBuffer(name, adapter.name);
-    return card + 1 < CNicState::Get().GetAdapterCount() ? MORE_ADAPTERS : LAST_ADAPTER;
+    return Guarded(0, [&] {
+        AdapterEntry adapter;
+        if (!CNicState::Get().GetAdapter(card, adapter))
+            return 0;
+        if (name)
+            CopyToNicBuffer(name, adapter.name);
+        return card + 1 < CNicState::Get().GetAdapterCount() ? MORE_ADAPTERS : LAST_ADAPTER;
+    });
 }
 
 LPCSTR __cdecl Picture()
@@ -64,32 +77,38 @@ int __cdecl UnSelectCard()
 
 int __cdecl SelectCard(int card)
 {
-    AdapterEntry adapter;
-    MIB_IF_ROW2 row;
-    if (!CNicState::Get().GetAdapter(card, adapter) || !ReadInterfaceRow(adapter.luid, row))
-        return IDS_ADAPTER_GONE;
-    CNicState::Get().SetSelected(card);
-    return 0;
+    return Guarded<int>(IDS_NO_MEMORY, [&] {
+        AdapterEntry adapter;
+        MIB_IF_ROW2 row;
+        if (!CNicState::Get().GetAdapter(card, adapter) || !ReadInterfaceRow(adapter.luid, row))
+            return IDS_ADAPTER_GONE;
+        CNicState::Get().SetSelected(card);
+        return 0;
+    });
 }
 
 CPropertyPage* __cdecl GetNicTab()
 {
-    return CNicState::Get().GetSelectedPage();
+    return Guarded<CPropertyPage*>(nullptr, [] { return CNicState::Get().GetSelectedPage(); });
 }
 
 int __cdecl CardSummaryName(int item)
 {
-    AdapterEntry adapter;
-    return CNicState::Get().GetSelected(adapter) && item >= 0 && item < SUMMARY_ITEM_COUNT;
+    return Guarded(0, [&] {
+        AdapterEntry adapter;
+        return CNicState::Get().GetSelected(adapter) && item >= 0 && item < SUMMARY_ITEM_COUNT ? 1 : 0;
+    });
 }
 
 int __cdecl CardSummaryValue(int item, char* value)
 {
-    AdapterEntry adapter;
-    if (!value || item < 0 || item >= SUMMARY_ITEM_COUNT || !CNicState::Get().GetSelected(adapter))
-        return 0;
-    CopyToNicBuffer(value, SummaryValue(adapter, item));
-    return 1;
+    return Guarded(0, [&] {
+        AdapterEntry adapter;
+        if (!value || item < 0 || item >= SUMMARY_ITEM_COUNT || !CNicState::Get().GetSelected(adapter))
+            return 0;
+        CopyToNicBuffer(value, SummaryValue(adapter, item));
+        return 1;
+    });
 }
 
 int __cdecl TestName(int test)
@@ -99,12 +118,14 @@ int __cdecl TestName(int test)
 
 int __cdecl RunTest(int test)
 {
-    if (test < 0 || test >= GetTestCount())
-        return IDS_NO_SUCH_TEST;
-    AdapterEntry adapter;
-    if (!CNicState::Get().GetSelected(adapter))
-        return IDS_NO_ADAPTER;
-    return static_cast<int>(RunNicTest(test, adapter.luid));
+    return Guarded<int>(IDS_NO_MEMORY, [&] {
+        if (test < 0 || test >= GetTestCount())
+            return static_cast<int>(IDS_NO_SUCH_TEST);
+        AdapterEntry adapter;
+        if (!CNicState::Get().GetSelected(adapter))
+            return static_cast<int>(IDS_NO_ADAPTER);
+        return static_cast<int>(RunNicTest(test, adapter.luid));
+    });
 }
 
 int __cdecl RestartNIC()
@@ -115,20 +136,26 @@ int __cdecl RestartNIC()
 
 int __cdecl NumberFramesSent()
 {
-    MIB_IF_ROW2 row;
-    return ReadSelectedRow(row) ? LowWord32(row.OutUcastPkts + row.OutNUcastPkts) : 0;
+    return Guarded(0, [] {
+        MIB_IF_ROW2 row;
+        return ReadSelectedRow(row) ? LowWord32(row.OutUcastPkts + row.OutNUcastPkts) : 0;
+    });
 }
 
 int __cdecl NumberFramesReceived()
 {
-    MIB_IF_ROW2 row;
-    return ReadSelectedRow(row) ? LowWord32(row.InUcastPkts + row.InNUcastPkts) : 0;
+    return Guarded(0, [] {
+        MIB_IF_ROW2 row;
+        return ReadSelectedRow(row) ? LowWord32(row.InUcastPkts + row.InNUcastPkts) : 0;
+    });
 }
 
 int __cdecl LinkState()
 {
-    MIB_IF_ROW2 row;
-    return ReadSelectedRow(row) && row.OperStatus == IfOperStatusUp;
+    return Guarded(0, [] {
+        MIB_IF_ROW2 row;
+        return ReadSelectedRow(row) && row.OperStatus == IfOperStatusUp ? 1 : 0;
+    });
 }
 
 } // extern "C"

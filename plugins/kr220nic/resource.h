@@ -15,6 +15,7 @@
 #define IDS_ADAPTER_GONE         2002
 #define IDS_NO_SUCH_TEST         2003
 #define IDS_NONE                 2004
+#define IDS_NO_MEMORY            2005
 
 // Test names
 #define IDS_TEST_LINK            2101

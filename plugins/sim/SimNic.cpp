@@ -2,8 +2,10 @@
 // calls it receives, for tests and demonstrations. The scenario comes from
 // SimConfigure, or from the file named by the environment variable
 // KR220SIM_SCENARIO_<file base name> (KR220SIM_SCENARIO_SIMA for SIMA.DLL),
-// or by KR220SIM_SCENARIO, or is the built-in default.
+// or by KR220SIM_SCENARIO, or is the built-in default. Every export runs
+// guarded: nothing thrown may reach the program.
 #include "PluginExports.h"
+#include "Guard.h"
 #include "SimPage.h"
 #include "SimResource.h"
 #include "SimScenario.h"
@@ -118,190 +120,224 @@ extern "C" {
 // Replaces the scenario and forgets the selection and the call log.
 __declspec(dllexport) void __cdecl SimConfigure(const char* scenario)
 {
-    Lock lock;
-    g_scenario = SimScenario::Parse(scenario ? scenario : "");
-    g_configured = true;
-    g_selected = -1;
-    g_pictureCalls = 0;
-    g_callLog.clear();
+    AfxRunGuarded(AfxUnexpected::Contain, [&] {
+        Lock lock;
+        g_scenario = SimScenario::Parse(scenario ? scenario : "");
+        g_configured = true;
+        g_selected = -1;
+        g_pictureCalls = 0;
+        g_callLog.clear();
+    });
 }
 
 // The calls received since the last SimConfigure or SimClearLog, each as
 // "Name(argument);". Valid until the next call of SimCallLog.
 __declspec(dllexport) const char* __cdecl SimCallLog()
 {
-    Lock lock;
-    g_callLogCopy = g_callLog;
-    return g_callLogCopy.c_str();
+    return AfxGuardedResult<const char*>(AfxUnexpected::Contain, "", [&]() -> const char* {
+        Lock lock;
+        g_callLogCopy = g_callLog;
+        return g_callLogCopy.c_str();
+    });
 }
 
 __declspec(dllexport) void __cdecl SimClearLog()
 {
-    Lock lock;
-    g_callLog.clear();
+    AfxRunGuarded(AfxUnexpected::Contain, [&] {
+        Lock lock;
+        g_callLog.clear();
+    });
 }
 
 int __cdecl Version(int* version)
 {
-    Lock lock;
-    Record("Version");
-    if (version)
-        *version = 0x0226;
-    return 1;
+    return AfxGuardedResult<int>(AfxUnexpected::Contain, 0, [&]() -> int {
+        Lock lock;
+        Record("Version");
+        if (version)
+            *version = 0x0226;
+        return 1;
+    });
 }
 
 int __cdecl CardName(int card, char* name)
 {
-    Lock lock;
-    EnsureScenario();
-    Record("CardName", card);
-    int count = static_cast<int>(g_scenario.adapters.size());
-    if (card < 0 || card >= count)
-        return 0;
-    const SimAdapter& adapter = g_scenario.adapters[static_cast<size_t>(card)];
-    CopyText(name, adapter.name);
-    if (adapter.more >= 0)
-        return adapter.more;
-    return card == count - 1 ? 2 : 1;
+    return AfxGuardedResult<int>(AfxUnexpected::Contain, 0, [&]() -> int {
+        Lock lock;
+        EnsureScenario();
+        Record("CardName", card);
+        int count = static_cast<int>(g_scenario.adapters.size());
+        if (card < 0 || card >= count)
+            return 0;
+        const SimAdapter& adapter = g_scenario.adapters[static_cast<size_t>(card)];
+        CopyText(name, adapter.name);
+        if (adapter.more >= 0)
+            return adapter.more;
+        return card == count - 1 ? 2 : 1;
+    });
 }
 
 LPCSTR __cdecl Picture()
 {
-    Lock lock;
-    EnsureScenario();
-    Record("Picture");
-    if (g_scenario.pictures.empty())
-        return nullptr;
-    size_t index = g_pictureCalls < g_scenario.pictures.size() ? g_pictureCalls : g_scenario.pictures.size() - 1;
-    ++g_pictureCalls;
-    const std::string& picture = g_scenario.pictures[index];
-    if (picture.empty() || picture == "0")
-        return nullptr;
-    if (picture.find_first_not_of("0123456789") == std::string::npos)
-        return MAKEINTRESOURCEA(atoi(picture.c_str()));
-    static std::string name;
-    name = picture;
-    return name.c_str();
+    return AfxGuardedResult<LPCSTR>(AfxUnexpected::Contain, nullptr, [&]() -> LPCSTR {
+        Lock lock;
+        EnsureScenario();
+        Record("Picture");
+        if (g_scenario.pictures.empty())
+            return nullptr;
+        size_t index = g_pictureCalls < g_scenario.pictures.size() ? g_pictureCalls : g_scenario.pictures.size() - 1;
+        ++g_pictureCalls;
+        const std::string& picture = g_scenario.pictures[index];
+        if (picture.empty() || picture == "0")
+            return nullptr;
+        if (picture.find_first_not_of("0123456789") == std::string::npos)
+            return MAKEINTRESOURCEA(atoi(picture.c_str()));
+        static std::string name;
+        name = picture;
+        return name.c_str();
+    });
 }
 
 int __cdecl UnSelectCard()
 {
-    Lock lock;
-    Record("UnSelectCard");
-    SimAdapter* adapter = Selected();
-    if (adapter && adapter->unselectResult != 0)
-        return adapter->unselectResult;
-    g_selected = -1;
-    return 0;
+    return AfxGuardedResult<int>(AfxUnexpected::Contain, IDS_SIM_UNSELECT, [&]() -> int {
+        Lock lock;
+        Record("UnSelectCard");
+        SimAdapter* adapter = Selected();
+        if (adapter && adapter->unselectResult != 0)
+            return adapter->unselectResult;
+        g_selected = -1;
+        return 0;
+    });
 }
 
 int __cdecl SelectCard(int card)
 {
-    Lock lock;
-    EnsureScenario();
-    Record("SelectCard", card);
-    if (card < 0 || card >= static_cast<int>(g_scenario.adapters.size()))
-        return IDS_SIM_SELECT;
-    const SimAdapter& adapter = g_scenario.adapters[static_cast<size_t>(card)];
-    if (adapter.selectResult != 0)
-        return adapter.selectResult;
-    g_selected = card;
-    return 0;
+    return AfxGuardedResult<int>(AfxUnexpected::Contain, IDS_SIM_SELECT, [&]() -> int {
+        Lock lock;
+        EnsureScenario();
+        Record("SelectCard", card);
+        if (card < 0 || card >= static_cast<int>(g_scenario.adapters.size()))
+            return IDS_SIM_SELECT;
+        const SimAdapter& adapter = g_scenario.adapters[static_cast<size_t>(card)];
+        if (adapter.selectResult != 0)
+            return adapter.selectResult;
+        g_selected = card;
+        return 0;
+    });
 }
 
 CPropertyPage* __cdecl GetNicTab()
 {
-    Lock lock;
-    Record("GetNicTab");
-    SimAdapter* adapter = Selected();
-    if (!adapter || !adapter->hasPage)
-        return nullptr;
-    if (g_pages.size() < g_scenario.adapters.size())
-        g_pages.resize(g_scenario.adapters.size(), nullptr);
-    CSimPage*& page = g_pages[static_cast<size_t>(g_selected)];
-    if (!page)
-        page = new CSimPage(adapter->name.c_str());
-    return page;
+    return AfxGuardedResult<CPropertyPage*>(AfxUnexpected::Contain, nullptr, [&]() -> CPropertyPage* {
+        Lock lock;
+        Record("GetNicTab");
+        SimAdapter* adapter = Selected();
+        if (!adapter || !adapter->hasPage)
+            return nullptr;
+        if (g_pages.size() < g_scenario.adapters.size())
+            g_pages.resize(g_scenario.adapters.size(), nullptr);
+        CSimPage*& page = g_pages[static_cast<size_t>(g_selected)];
+        if (!page)
+            page = new CSimPage(adapter->name.c_str());
+        return page;
+    });
 }
 
 int __cdecl CardSummaryName(int item)
 {
-    Lock lock;
-    Record("CardSummaryName", item);
-    SimAdapter* adapter = Selected();
-    return adapter && item >= 0 && item < static_cast<int>(adapter->summary.size()) ? 1 : 0;
+    return AfxGuardedResult<int>(AfxUnexpected::Contain, 0, [&]() -> int {
+        Lock lock;
+        Record("CardSummaryName", item);
+        SimAdapter* adapter = Selected();
+        return adapter && item >= 0 && item < static_cast<int>(adapter->summary.size()) ? 1 : 0;
+    });
 }
 
 int __cdecl CardSummaryValue(int item, char* value)
 {
-    Lock lock;
-    Record("CardSummaryValue", item);
-    SimAdapter* adapter = Selected();
-    if (!adapter || item < 0 || item >= static_cast<int>(adapter->summary.size()))
-        return 0;
-    if (!adapter->summaryHasText[static_cast<size_t>(item)])
-        return 0;
-    CopyText(value, adapter->summary[static_cast<size_t>(item)]);
-    return 1;
+    return AfxGuardedResult<int>(AfxUnexpected::Contain, 0, [&]() -> int {
+        Lock lock;
+        Record("CardSummaryValue", item);
+        SimAdapter* adapter = Selected();
+        if (!adapter || item < 0 || item >= static_cast<int>(adapter->summary.size()))
+            return 0;
+        if (!adapter->summaryHasText[static_cast<size_t>(item)])
+            return 0;
+        CopyText(value, adapter->summary[static_cast<size_t>(item)]);
+        return 1;
+    });
 }
 
 int __cdecl TestName(int test)
 {
-    Lock lock;
-    Record("TestName", test);
-    SimAdapter* adapter = Selected();
-    if (!adapter || test < 0 || test >= static_cast<int>(adapter->tests.size()))
-        return 0;
-    return adapter->tests[static_cast<size_t>(test)].nameResult;
+    return AfxGuardedResult<int>(AfxUnexpected::Contain, 0, [&]() -> int {
+        Lock lock;
+        Record("TestName", test);
+        SimAdapter* adapter = Selected();
+        if (!adapter || test < 0 || test >= static_cast<int>(adapter->tests.size()))
+            return 0;
+        return adapter->tests[static_cast<size_t>(test)].nameResult;
+    });
 }
 
 int __cdecl RunTest(int test)
 {
-    SimTest outcome;
-    {
-        Lock lock;
-        Record("RunTest", test);
-        SimAdapter* adapter = Selected();
-        if (!adapter || test < 0 || test >= static_cast<int>(adapter->tests.size()))
-            return IDS_SIM_CABLE;
-        outcome = adapter->tests[static_cast<size_t>(test)];
-    }
-    // A long test must not hold up the other thread's calls.
-    if (outcome.durationMs > 0)
-        Sleep(static_cast<DWORD>(outcome.durationMs));
-    return outcome.runResult;
+    return AfxGuardedResult<int>(AfxUnexpected::Contain, IDS_SIM_CABLE, [&]() -> int {
+        SimTest outcome;
+        {
+            Lock lock;
+            Record("RunTest", test);
+            SimAdapter* adapter = Selected();
+            if (!adapter || test < 0 || test >= static_cast<int>(adapter->tests.size()))
+                return IDS_SIM_CABLE;
+            outcome = adapter->tests[static_cast<size_t>(test)];
+        }
+        // A long test must not hold up the other thread's calls.
+        if (outcome.durationMs > 0)
+            Sleep(static_cast<DWORD>(outcome.durationMs));
+        return outcome.runResult;
+    });
 }
 
 int __cdecl RestartNIC()
 {
-    Lock lock;
-    Record("RestartNIC");
-    return 0;
+    return AfxGuardedResult<int>(AfxUnexpected::Contain, 0, [&]() -> int {
+        Lock lock;
+        Record("RestartNIC");
+        return 0;
+    });
 }
 
 int __cdecl NumberFramesSent()
 {
-    Lock lock;
-    Record("NumberFramesSent");
-    SimAdapter* adapter = Selected();
-    return adapter ? adapter->sent : 0;
+    return AfxGuardedResult<int>(AfxUnexpected::Contain, 0, [&]() -> int {
+        Lock lock;
+        Record("NumberFramesSent");
+        SimAdapter* adapter = Selected();
+        return adapter ? adapter->sent : 0;
+    });
 }
 
 int __cdecl NumberFramesReceived()
 {
-    Lock lock;
-    Record("NumberFramesReceived");
-    SimAdapter* adapter = Selected();
-    return adapter ? adapter->received : 0;
+    return AfxGuardedResult<int>(AfxUnexpected::Contain, 0, [&]() -> int {
+        Lock lock;
+        Record("NumberFramesReceived");
+        SimAdapter* adapter = Selected();
+        return adapter ? adapter->received : 0;
+    });
 }
 
 #ifndef SIM_WITHOUT_LINKSTATE
 int __cdecl LinkState()
 {
-    Lock lock;
-    Record("LinkState");
-    SimAdapter* adapter = Selected();
-    return adapter ? adapter->link : 0;
+    return AfxGuardedResult<int>(AfxUnexpected::Contain, 0, [&]() -> int {
+        Lock lock;
+        Record("LinkState");
+        SimAdapter* adapter = Selected();
+        return adapter ? adapter->link : 0;
+    });
 }
 #endif
 

@@ -1,4 +1,5 @@
 #include "SimScenario.h"
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -74,6 +75,7 @@ SimScenario SimScenario::Parse(const std::string& text)
             }
         } else if (key == "test") {
             std::vector<std::string> parts = Split(value, ':');
+            parts.resize(std::max<size_t>(parts.size(), 1));   // "test=" has every answer 0
             SimTest test;
             test.nameResult = ParseNumber(parts[0]);
             if (parts.size() > 1)

@@ -1,0 +1,46 @@
+// CTestRunReport: what the worker of the Diagnostics page's current run has
+// reported. The worker writes here and posts a message as a nudge; the page
+// reads the report, not the message's values. So progress is coalesced (one
+// progress message waits in the queue at most), an end whose message the
+// system dropped is still found (the page also looks here on a timer), and a
+// message that comes from no current run - another program's, or an earlier
+// run's - changes nothing.
+#pragma once
+#include <windows.h>
+#include <atomic>
+
+class CNicCard;
+
+class CTestRunReport {
+public:
+    // User-interface thread. A new run on card, before its worker starts.
+    void Start(CNicCard* card);
+    // Nothing more of the run is shown.
+    void Abandon();
+    // A worker that was ended before it reported its end reports nothing.
+    void AbandonUnfinished();
+    // The latest progress of the running run; false when no run is going.
+    bool TakeProgress(int& test, int& nameId);
+    // The run's end, once, after the worker reported it.
+    bool TakeDone(int& test, UINT& result);
+    // A run is going, or its end is still to be shown.
+    bool Waiting() const { return m_state != IDLE; }
+    // The adapter the run started on; the run's texts come from it.
+    CNicCard* Card() const { return m_card; }
+
+    // Worker thread. True when a progress message is to be posted: none is
+    // waiting in the queue.
+    bool SetProgress(int test, int nameId);
+    void SetDone(int test, UINT result);
+
+private:
+    enum State { IDLE, RUNNING, FINISHED };
+
+    static unsigned long long Pack(int high, UINT low);
+
+    std::atomic<int> m_state { IDLE };
+    std::atomic<bool> m_progressWaiting { false };
+    std::atomic<unsigned long long> m_progress { 0 };   // test, name id
+    std::atomic<unsigned long long> m_done { 0 };       // test, result
+    CNicCard* m_card = nullptr;
+};
