@@ -1,7 +1,8 @@
 #!/bin/sh
-# Builds the benchmark programs and runs them under Wine on a virtual display.
-# Each prints one line per figure: its ratio to the target first (below 1.00
-# meets the target), then what was measured.
+# Builds the benchmark programs and runs them under Wine on a virtual display,
+# one section per benchmark. Each prints one line per figure: the priorities
+# benchmark its ratio to the target first (below 1.00 meets the target), then
+# what was measured; the soak its counts at the start and end of each phase.
 set -e
 # The benchmarks write and remove registry keys: they get a Wine prefix of
 # their own, so the settings of the prefix that run.sh uses stay as they are.
@@ -20,5 +21,11 @@ trap stop_display EXIT INT TERM
 # OK's apply of the priority rules.
 cmake --build "$ROOT/build/$target" --target cos_apply_bench >/dev/null
 (cd "$bench" && "$loader" ./cos_apply_bench.exe)
+
+# Soak: handles, GDI and USER objects and private bytes before and after each
+# phase of a long session (tray ticks, test runs, adapter switches, applet
+# openings). Flat figures mean nothing leaks.
+cmake --build "$ROOT/build/$target" --target kr220_soak >/dev/null
+(cd "$ROOT/build/$target/tests" && "$loader" ./kr220_soak.exe)
 
 wineserver -k 2>/dev/null || true

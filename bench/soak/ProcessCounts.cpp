@@ -1,0 +1,102 @@
+#include "ProcessCounts.h"
+#include <psapi.h>
+
+namespace {
+
+// Kernel handles are multiples of 4; those below this are probed.
+const ULONG_PTR HANDLE_PROBE_END = 0x40000;
+// GDI and USER handles carry a table index in their low word.
+const ULONG_PTR INDEX_PROBE_END = 0x10000;
+// USER handles: the first index's handle, and the step between indices.
+const ULONG_PTR FIRST_USER_HANDLE = 0x20;
+
+long CountHandles()
+{
+    DWORD count = 0;
+    if (GetProcessHandleCount(GetCurrentProcess(), &count) && count > 0)
+        return static_cast<long>(count);
+    long probed = 0;
+    DWORD flags;
+    for (ULONG_PTR value = 4; value < HANDLE_PROBE_END; value += 4) {
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags))
+            ++probed;
+    }
+    return probed;
+}
+
+long CountGdiObjects()
+{
+    if (DWORD count = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS))
+        return static_cast<long>(count);
+    long probed = 0;
+    for (ULONG_PTR index = 1; index < INDEX_PROBE_END; ++index) {
+        if (GetObjectType(reinterpret_cast<HGDIOBJ>(index)))
+            ++probed;
+    }
+    return probed;
+}
+
+// A USER object of this process behind a handle: a window, a menu, an icon or a cursor.
+bool IsOwnUserObject(HANDLE handle)
+{
+    if (IsWindow(static_cast<HWND>(handle))) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(static_cast<HWND>(handle), &owner);
+        return owner == GetCurrentProcessId();
+    }
+    if (IsMenu(static_cast<HMENU>(handle)))
+        return true;
+    ICONINFO icon;
+    if (!GetIconInfo(static_cast<HICON>(handle), &icon))
+        return false;
+    if (icon.hbmMask)
+        DeleteObject(icon.hbmMask);
+    if (icon.hbmColor)
+        DeleteObject(icon.hbmColor);
+    return true;
+}
+
+long CountUserObjects()
+{
+    if (DWORD count = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS))
+        return static_cast<long>(count);
+    long probed = 0;
+    for (ULONG_PTR index = 0; index < INDEX_PROBE_END / 2; ++index) {
+        if (IsOwnUserObject(reinterpret_cast<HANDLE>(FIRST_USER_HANDLE + index * 2)))
+            ++probed;
+    }
+    return probed;
+}
+
+long long CountPrivateBytes()
+{
+    PROCESS_MEMORY_COUNTERS_EX memory = {};
+    memory.cb = sizeof(memory);
+    if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
+                             sizeof(memory)) &&
+        memory.PrivateUsage > 0)
+        return static_cast<long long>(memory.PrivateUsage);
+    long long total = 0;
+    MEMORY_BASIC_INFORMATION region;
+    for (const char* address = nullptr;
+         VirtualQuery(address, &region, sizeof(region)) == sizeof(region);
+         address = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+            total += static_cast<long long>(region.RegionSize);
+        if (region.RegionSize == 0)
+            break;
+    }
+    return total;
+}
+
+} // namespace
+
+ProcessCounts MeasureProcess()
+{
+    ProcessCounts counts;
+    counts.handles = CountHandles();
+    counts.gdiObjects = CountGdiObjects();
+    counts.userObjects = CountUserObjects();
+    counts.privateBytes = CountPrivateBytes();
+    return counts;
+}

@@ -1,0 +1,151 @@
+// The soak: drives the real dialog through the cycles of a long session and
+// prints, for each phase, the process's open handles, GDI and USER objects and
+// private bytes at its start and its end, and the growth per cycle. Flat
+// counts mean nothing leaks. Phases:
+//   tray ticks   the link monitor's tick, its 2 s timer shortened to 1 ms
+//   test runs    diagnostic runs on the Diagnostics page
+//   switches     adapter switches, each replacing the plug-in's page
+//   applet       opening and closing the applet in one host process
+// Each phase runs a few warm-up cycles first, so that what is made once (a
+// page's window, a cache of the system's) is not counted as growth.
+#include "ProcessCounts.h"
+#include "DiagDialog.h"
+#include "NicCard.h"
+#include "TestSupport.h"
+#include <cpl.h>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace {
+
+const int TRAY_TICKS = 300;
+const int TEST_RUNS = 100;
+const int ADAPTER_SWITCHES = 50;
+const int APPLET_OPENINGS = 20;
+const int WARM_UP_CYCLES = 3;
+
+const char SCENARIO[] =
+    "adapter=Soak adapter 0\nsummary=A|B|C|D\ntest=7:0\ntest=8:0\ntest=7:0\npage=1\n"
+    "adapter=Soak adapter 1\nsummary=E|F\ntest=7:0\npage=1\n";
+
+void PrintFigure(const char* phase, int cycles, const char* figure, long long start, long long end, const char* unit)
+{
+    printf("soak: %-12s x%-3d %-12s %10lld -> %10lld %-5s (%+.2f per cycle)\n", phase, cycles, figure, start, end,
+           unit, static_cast<double>(end - start) / cycles);
+    fflush(stdout);
+}
+
+// Runs cycle a few times unmeasured, then `cycles` times between two measurements.
+void RunPhase(const char* phase, int cycles, const std::function<void()>& cycle)
+{
+    for (int i = 0; i < WARM_UP_CYCLES; ++i)
+        cycle();
+    PumpMessages(200);
+    ProcessCounts start = MeasureProcess();
+    for (int i = 0; i < cycles; ++i)
+        cycle();
+    PumpMessages(200);
+    ProcessCounts end = MeasureProcess();
+    PrintFigure(phase, cycles, "handles", start.handles, end.handles, "");
+    PrintFigure(phase, cycles, "GDI objects", start.gdiObjects, end.gdiObjects, "");
+    PrintFigure(phase, cycles, "USER objects", start.userObjects, end.userObjects, "");
+    PrintFigure(phase, cycles, "private", start.privateBytes / 1024, end.privateBytes / 1024, "KiB");
+}
+
+// Pumps messages until done() holds; false after ten seconds.
+bool PumpUntil(const std::function<bool()>& done)
+{
+    DWORD end = GetTickCount() + 10000;
+    while (!done()) {
+        if (static_cast<LONG>(end - GetTickCount()) <= 0)
+            return false;
+        PumpMessages(1);
+    }
+    return true;
+}
+
+void TrayTick(CDiagDialog& dialog)
+{
+    SimClearLogOf("SIMA.DLL");
+    SetTimer(dialog.m_hWnd, TRAY_TIMER_ID, 1, &CDiagDialog::TrayTimerProc);
+    PumpUntil([] { return SimCallLogOf("SIMA.DLL").find("LinkState();") != std::string::npos; });
+}
+
+void TestRun(HWND page)
+{
+    SendMessageA(GetDlgItem(page, 8193), BM_CLICK, 0, 0);
+    PumpUntil([page] { return IsWindowEnabled(GetDlgItem(page, 8193)) && !WindowText(GetDlgItem(page, 8202)).empty(); });
+}
+
+void SwitchAdapter(CDiagDialog& dialog)
+{
+    HWND list = dialog.m_cardList->m_hWnd;
+    int next = g_currentCard == 0 ? 1 : 0;
+    SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(next), 0);
+    SendMessageA(dialog.m_hWnd, WM_COMMAND, MAKEWPARAM(8195, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    PumpMessages(5);
+}
+
+void RunDialogPhases()
+{
+    auto* dialog = new CDiagDialog(nullptr);
+    RunDialogWith(*dialog, [&] {
+        SendMessageA(GetDlgItem(dialog->m_hWnd, 8208), BM_CLICK, 0, 0);   // the link monitor runs
+        RunPhase("tray ticks", TRAY_TICKS, [&] { TrayTick(*dialog); });
+
+        dialog->m_sheet.SetActivePage(1);
+        PumpMessages(50);
+        HWND page = dialog->m_testPage.m_hWnd;
+        RunPhase("test runs", TEST_RUNS, [&] { TestRun(page); });
+
+        RunPhase("switches", ADAPTER_SWITCHES, [&] { SwitchAdapter(*dialog); });
+        SendMessageA(GetDlgItem(dialog->m_hWnd, 8208), BM_CLICK, 0, 0);
+    });
+    delete dialog;
+}
+
+using CplAppletFn = LONG (APIENTRY*)(HWND, UINT, LPARAM, LPARAM);
+
+// Closes the applet's dialog once it is up, from inside its modal loop.
+void CALLBACK CloseAppletDialog(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND dialog = FindWindowA("#32770", "Tavrolin Information and Diagnostics");
+    if (!dialog || !IsWindowVisible(dialog))
+        return;
+    KillTimer(nullptr, timer);
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+void RunAppletPhase()
+{
+    HMODULE applet = LoadLibraryA((DistFolder() + "kr220dia.cpl").c_str());
+    auto entry = applet ? ProcAddress<CplAppletFn>(applet, "CPlApplet") : nullptr;
+    if (!entry) {
+        printf("soak: cannot load %skr220dia.cpl\n", DistFolder().c_str());
+        return;
+    }
+    entry(nullptr, CPL_INIT, 0, 0);
+    RunPhase("applet", APPLET_OPENINGS, [&] {
+        SetTimer(nullptr, 0, 20, &CloseAppletDialog);
+        entry(nullptr, CPL_DBLCLK, 0, 0);
+    });
+    entry(nullptr, CPL_EXIT, 0, 0);
+    FreeLibrary(applet);
+}
+
+} // namespace
+
+int main()
+{
+    ScratchRegistryKey ownKey("SOFTWARE\\" + ProgramBaseName());
+    ownKey.SetString("nicdlls", "SIMA.DLL");
+    SimScenarioFile ownScenario("SIMA", SCENARIO);
+    RunDialogPhases();
+
+    ScratchRegistryKey appletKey("SOFTWARE\\kr220dia");
+    appletKey.SetString("nicdlls", "SIMNIC.DLL");
+    SimScenarioFile appletScenario("SIMNIC", SCENARIO);
+    RunAppletPhase();
+    return 0;
+}
