@@ -104,7 +104,7 @@ protected:
     {
         DWORD end = GetTickCount() + milliseconds;
         while (static_cast<LONG>(end - GetTickCount()) > 0) {
-            if (IsWindowEnabled(Control(TEST_CHIP)) && !WindowText(Control(TEST_LOG)).empty())
+            if (IsWindowEnabled(Control(TEST_CHIP)) && !ControlText(Control(TEST_LOG)).empty())
                 return true;
             Sleep(50);
         }
@@ -165,7 +165,7 @@ TEST_F(HostileProgramTest, EndlessOrHugeTestListsRunTheFirstThousandTests)
         Sleep(200);
         EXPECT_TRUE(Answers(m_dialog));
         ASSERT_TRUE(WaitForResult());
-        EXPECT_EQ("Diagnostic test passed.", WindowText(Control(TEST_LOG)));
+        EXPECT_EQ("Diagnostic test passed.", ControlText(Control(TEST_LOG)));
         EXPECT_TRUE(MessageBoxes().empty());
         Close();
     }
@@ -179,9 +179,9 @@ TEST_F(HostileProgramTest, TestsWithoutNamesRunWithoutAMessageBoxEach)
     Sleep(400);   // the first test is running
     EXPECT_TRUE(Answers(m_dialog));
     EXPECT_TRUE(MessageBoxes().empty());
-    EXPECT_EQ("", WindowText(FindControl(m_dialog, 8200, "msctls_progress32")));   // the bar shows its percentage
+    EXPECT_EQ("", ControlText(FindControl(m_dialog, 8200, "msctls_progress32")));   // the bar shows its percentage
     ASSERT_TRUE(WaitForResult());
-    EXPECT_EQ("Diagnostic test passed.", WindowText(Control(TEST_LOG)));
+    EXPECT_EQ("Diagnostic test passed.", ControlText(Control(TEST_LOG)));
     EXPECT_TRUE(MessageBoxes().empty());
     Close();
 }
@@ -212,7 +212,7 @@ TEST_F(HostileProgramTest, TestThatNeverReturnsIsAbandonedAndThePluginStillUnloa
     EXPECT_TRUE(IsWindowEnabled(Control(TEST_CHIP)));
     EXPECT_FALSE(IsWindowEnabled(Control(STOP_TESTING)));
     EXPECT_TRUE(Answers(m_dialog));
-    EXPECT_EQ("", WindowText(Control(TEST_LOG)));
+    EXPECT_EQ("", ControlText(Control(TEST_LOG)));
     EXPECT_TRUE(MessageBoxes().empty());
     Close();   // unloads the plug-in the worker was in
 }
@@ -227,7 +227,7 @@ TEST_F(HostileProgramTest, SelectionRefusedDuringARunIsShownAndTheRunEnds)
     EXPECT_EQ("The hostile adapter refuses to be selected.", TakeMessageBox());
     EXPECT_TRUE(Answers(m_dialog));
     ASSERT_TRUE(WaitForResult());
-    EXPECT_EQ("Diagnostic test passed.", WindowText(Control(TEST_LOG)));
+    EXPECT_EQ("Diagnostic test passed.", ControlText(Control(TEST_LOG)));
     Close();
 }
 
@@ -271,7 +271,7 @@ TEST_F(ForeignMessageTest, JunkMessagesFromOutsideChangeNothing)
     ASSERT_TRUE(m_program->Running());
     EXPECT_TRUE(Answers(m_dialog));
     EXPECT_TRUE(MessageBoxes().empty());
-    EXPECT_EQ("", WindowText(Control(TEST_LOG)));
+    EXPECT_EQ("", ControlText(Control(TEST_LOG)));
     EXPECT_TRUE(IsWindowEnabled(Control(TEST_CHIP)));
     EXPECT_FALSE(IsWindowEnabled(Control(STOP_TESTING)));
     Close();

@@ -596,11 +596,13 @@ TEST(Kr220NicPluginMemory, NoExportLetsAFailedAllocationOut)
     failAllocations(1);
     EXPECT_EQ(nullptr, plugin.GetNicTab());
     plugin.CardSummaryName(0);
-    if (plugin.CardSummaryValue(0, text))
+    if (plugin.CardSummaryValue(0, text)) {
         EXPECT_NE(nullptr, memchr(text, '\0', sizeof text));
+    }
     int result = plugin.RunTest(0);
-    if (result != 0)
+    if (result != 0) {
         EXPECT_FALSE(plugin.LoadText(static_cast<UINT>(result)).empty());
+    }
     plugin.NumberFramesSent();
     plugin.NumberFramesReceived();
     plugin.LinkState();

@@ -46,6 +46,15 @@ HWND FindControl(HWND window, int id, const char* className)
     return search.found;
 }
 
+std::string ControlText(HWND control)
+{
+    char text[1024] = "";
+    DWORD_PTR length = 0;
+    SendMessageTimeoutA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 1000,
+                        &length);
+    return text;
+}
+
 std::string MessageBoxText(HWND box)
 {
     std::string text;
