@@ -224,6 +224,13 @@ void CTestPage::ShowRunEnd()
     if (!m_report.TakeDone(test, result))
         return;
     KillTimer(m_hWnd, RUN_WATCH_TIMER);
+    // The end may come before the last progress message: the bar names the
+    // test last started all the same.
+    int started = 0;
+    int nameId = 0;
+    m_report.LatestProgress(started, nameId);
+    if (nameId != 0)
+        m_bar.SetWindowText(TestNameText(static_cast<UINT>(nameId)));
     ShowResult(test, result);
 }
 

@@ -37,6 +37,13 @@ bool CTestRunReport::TakeProgress(int& test, int& nameId)
     return true;
 }
 
+void CTestRunReport::LatestProgress(int& test, int& nameId) const
+{
+    unsigned long long progress = m_progress;
+    test = static_cast<int>(progress >> 32);
+    nameId = static_cast<int>(static_cast<UINT>(progress));
+}
+
 bool CTestRunReport::TakeDone(int& test, UINT& result)
 {
     int finished = FINISHED;

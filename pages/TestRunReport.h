@@ -23,6 +23,8 @@ public:
     bool TakeProgress(int& test, int& nameId);
     // The run's end, once, after the worker reported it.
     bool TakeDone(int& test, UINT& result);
+    // The test last started (name id 0 when none), whether or not its message came.
+    void LatestProgress(int& test, int& nameId) const;
     // A run is going, or its end is still to be shown.
     bool Waiting() const { return m_state != IDLE; }
     // The adapter the run started on; the run's texts come from it.

@@ -59,10 +59,10 @@ TEST_F(LogTextTest, OnlyTextsOfTheProgramAreTakenAndFreed)
         char* block = new char[64];
         memset(block, 0xFF, 64);
         auto* fake = new FakeString;
+        auto* real = new CString("a real text");   // made first, so it cannot reuse the freed block
         auto* freed = new CString("freed already");
         const auto freedValue = reinterpret_cast<LPARAM>(freed);
         delete freed;
-        auto* real = new CString("a real text");
         const JunkCase junk[] = {
             { "small number", 1 },
             { "unmapped address", static_cast<LPARAM>(0x7FFF1230) },
