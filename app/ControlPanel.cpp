@@ -72,8 +72,7 @@ LONG APIENTRY CControlPanel::CPlApplet(HWND hwndCPl, UINT uMsg, LPARAM lParam1, 
     // failed answers as a failure: no applet for CPL_INIT and CPL_GETCOUNT,
     // nonzero for the rest.
     LONG failure = uMsg == CPL_INIT || uMsg == CPL_GETCOUNT ? 0 : 1;
-    return AfxGuardedResult(AfxUnexpected::Contain, failure,
-                            [&] { return applet->Dispatch(hwndCPl, uMsg, lParam1, lParam2); });
+    return AfxContained(failure, [&] { return applet->Dispatch(hwndCPl, uMsg, lParam1, lParam2); });
 }
 
 LONG CControlPanel::Dispatch(HWND hwndCPl, UINT uMsg, LPARAM lParam1, LPARAM lParam2)

@@ -43,3 +43,11 @@ R AfxGuardedResult(AfxUnexpected unexpected, R fallback, F&& call) noexcept
         return fallback;
     return result;
 }
+
+// The form for another module's entry, such as a plug-in export: whatever the
+// call throws ends there, and the caller gets fallback.
+template <class R, class F>
+R AfxContained(R fallback, F&& call) noexcept
+{
+    return AfxGuardedResult(AfxUnexpected::Contain, fallback, call);
+}

@@ -5,6 +5,12 @@ unsigned long long CTestRunReport::Pack(int high, UINT low)
     return (static_cast<unsigned long long>(static_cast<UINT>(high)) << 32) | low;
 }
 
+void CTestRunReport::Unpack(unsigned long long packed, int& high, UINT& low)
+{
+    high = static_cast<int>(packed >> 32);
+    low = static_cast<UINT>(packed);
+}
+
 void CTestRunReport::Start(CNicCard* card)
 {
     m_card = card;
@@ -31,17 +37,15 @@ bool CTestRunReport::TakeProgress(int& test, int& nameId)
         return false;
     // Cleared first: progress written after this read posts a message again.
     m_progressWaiting = false;
-    unsigned long long progress = m_progress;
-    test = static_cast<int>(progress >> 32);
-    nameId = static_cast<int>(static_cast<UINT>(progress));
+    LatestProgress(test, nameId);
     return true;
 }
 
 void CTestRunReport::LatestProgress(int& test, int& nameId) const
 {
-    unsigned long long progress = m_progress;
-    test = static_cast<int>(progress >> 32);
-    nameId = static_cast<int>(static_cast<UINT>(progress));
+    UINT id = 0;
+    Unpack(m_progress, test, id);
+    nameId = static_cast<int>(id);
 }
 
 bool CTestRunReport::TakeDone(int& test, UINT& result)
@@ -49,9 +53,7 @@ bool CTestRunReport::TakeDone(int& test, UINT& result)
     int finished = FINISHED;
     if (!m_state.compare_exchange_strong(finished, IDLE))
         return false;
-    unsigned long long done = m_done;
-    test = static_cast<int>(done >> 32);
-    result = static_cast<UINT>(done);
+    Unpack(m_done, test, result);
     return true;
 }
 

@@ -39,10 +39,14 @@ private:
     enum State { IDLE, RUNNING, FINISHED };
 
     static unsigned long long Pack(int high, UINT low);
+    static void Unpack(unsigned long long packed, int& high, UINT& low);
 
     std::atomic<int> m_state { IDLE };
     std::atomic<bool> m_progressWaiting { false };
     std::atomic<unsigned long long> m_progress { 0 };   // test, name id
     std::atomic<unsigned long long> m_done { 0 };       // test, result
     CNicCard* m_card = nullptr;
+
+    // The worker and the page share no lock; the 32-bit build must not need one either.
+    static_assert(std::atomic<unsigned long long>::is_always_lock_free, "run reports are lock-free");
 };

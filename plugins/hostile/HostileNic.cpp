@@ -109,7 +109,7 @@ int __cdecl CardName(int card, char* name)
 {
     if (card < 0 || card >= ADAPTERS)
         return 0;
-    return AfxGuardedResult(AfxUnexpected::Contain, 0, [&] {
+    return AfxContained(0, [&] {
         WriteText(name, "Hostile adapter " + std::to_string(card));
         return card + 1 < ADAPTERS ? 1 : 2;
     });
@@ -136,7 +136,7 @@ int __cdecl SelectCard(int card)
 
 CPropertyPage* __cdecl GetNicTab()
 {
-    return AfxGuardedResult<CPropertyPage*>(AfxUnexpected::Contain, nullptr, []() -> CPropertyPage* {
+    return AfxContained<CPropertyPage*>(nullptr, []() -> CPropertyPage* {
         if (g_selected < 0)
             return nullptr;
         if (Misbehaves("new-page-each-call"))
@@ -157,7 +157,7 @@ int __cdecl CardSummaryName(int item)
 
 int __cdecl CardSummaryValue(int item, char* value)
 {
-    return AfxGuardedResult(AfxUnexpected::Contain, 0, [&] {
+    return AfxContained(0, [&] {
         WriteText(value, "Hostile value " + std::to_string(item));
         return 1;
     });

@@ -26,11 +26,6 @@ bool ReadSelectedRow(MIB_IF_ROW2& row)
     return CNicState::Get().GetSelected(adapter) && ReadInterfaceRow(adapter.luid, row);
 }
 
-template <class R, class F> R Guarded(R failure, F&& call)
-{
-    return AfxGuardedResult(AfxUnexpected::Contain, failure, call);
-}
-
 int LowWord32(ULONG64 value)
 {
     // The host's counters are 32 bits and may wrap.
@@ -46,7 +41,7 @@ int __cdecl Version(int* version)
     if (version)
         *version = PLUGIN_VERSION;
     // The adapter list is fixed from here on, before the host numbers it.
-    return Guarded(0, [] {
+    return AfxContained(0, [] {
         CNicState::Get().GetAdapterCount();
         return 0;
     });
@@ -54,7 +49,7 @@ int __cdecl Version(int* version)
 
 int __cdecl CardName(int card, char* name)
 {
-    return Guarded(0, [&] {
+    return AfxContained(0, [&] {
         AdapterEntry adapter;
         if (!CNicState::Get().GetAdapter(card, adapter))
             return 0;
@@ -77,7 +72,7 @@ int __cdecl UnSelectCard()
 
 int __cdecl SelectCard(int card)
 {
-    return Guarded<int>(IDS_NO_MEMORY, [&] {
+    return AfxContained<int>(IDS_NO_MEMORY, [&] {
         AdapterEntry adapter;
         MIB_IF_ROW2 row;
         if (!CNicState::Get().GetAdapter(card, adapter) || !ReadInterfaceRow(adapter.luid, row))
@@ -89,12 +84,12 @@ int __cdecl SelectCard(int card)
 
 CPropertyPage* __cdecl GetNicTab()
 {
-    return Guarded<CPropertyPage*>(nullptr, [] { return CNicState::Get().GetSelectedPage(); });
+    return AfxContained<CPropertyPage*>(nullptr, [] { return CNicState::Get().GetSelectedPage(); });
 }
 
 int __cdecl CardSummaryName(int item)
 {
-    return Guarded(0, [&] {
+    return AfxContained(0, [&] {
         AdapterEntry adapter;
         return CNicState::Get().GetSelected(adapter) && item >= 0 && item < SUMMARY_ITEM_COUNT ? 1 : 0;
     });
@@ -102,7 +97,7 @@ int __cdecl CardSummaryName(int item)
 
 int __cdecl CardSummaryValue(int item, char* value)
 {
-    return Guarded(0, [&] {
+    return AfxContained(0, [&] {
         AdapterEntry adapter;
         if (!value || item < 0 || item >= SUMMARY_ITEM_COUNT || !CNicState::Get().GetSelected(adapter))
             return 0;
@@ -118,7 +113,7 @@ int __cdecl TestName(int test)
 
 int __cdecl RunTest(int test)
 {
-    return Guarded<int>(IDS_NO_MEMORY, [&] {
+    return AfxContained<int>(IDS_NO_MEMORY, [&] {
         if (test < 0 || test >= GetTestCount())
             return static_cast<int>(IDS_NO_SUCH_TEST);
         AdapterEntry adapter;
@@ -136,7 +131,7 @@ int __cdecl RestartNIC()
 
 int __cdecl NumberFramesSent()
 {
-    return Guarded(0, [] {
+    return AfxContained(0, [] {
         MIB_IF_ROW2 row;
         return ReadSelectedRow(row) ? LowWord32(row.OutUcastPkts + row.OutNUcastPkts) : 0;
     });
@@ -144,7 +139,7 @@ int __cdecl NumberFramesSent()
 
 int __cdecl NumberFramesReceived()
 {
-    return Guarded(0, [] {
+    return AfxContained(0, [] {
         MIB_IF_ROW2 row;
         return ReadSelectedRow(row) ? LowWord32(row.InUcastPkts + row.InNUcastPkts) : 0;
     });
@@ -152,7 +147,7 @@ int __cdecl NumberFramesReceived()
 
 int __cdecl LinkState()
 {
-    return Guarded(0, [] {
+    return AfxContained(0, [] {
         MIB_IF_ROW2 row;
         return ReadSelectedRow(row) && row.OperStatus == IfOperStatusUp ? 1 : 0;
     });

@@ -134,7 +134,7 @@ __declspec(dllexport) void __cdecl SimConfigure(const char* scenario)
 // "Name(argument);". Valid until the next call of SimCallLog.
 __declspec(dllexport) const char* __cdecl SimCallLog()
 {
-    return AfxGuardedResult<const char*>(AfxUnexpected::Contain, "", [&]() -> const char* {
+    return AfxContained<const char*>("", [&]() -> const char* {
         Lock lock;
         g_callLogCopy = g_callLog;
         return g_callLogCopy.c_str();
@@ -151,7 +151,7 @@ __declspec(dllexport) void __cdecl SimClearLog()
 
 int __cdecl Version(int* version)
 {
-    return AfxGuardedResult<int>(AfxUnexpected::Contain, 0, [&]() -> int {
+    return AfxContained<int>(0, [&]() -> int {
         Lock lock;
         Record("Version");
         if (version)
@@ -162,7 +162,7 @@ int __cdecl Version(int* version)
 
 int __cdecl CardName(int card, char* name)
 {
-    return AfxGuardedResult<int>(AfxUnexpected::Contain, 0, [&]() -> int {
+    return AfxContained<int>(0, [&]() -> int {
         Lock lock;
         EnsureScenario();
         Record("CardName", card);
@@ -179,7 +179,7 @@ int __cdecl CardName(int card, char* name)
 
 LPCSTR __cdecl Picture()
 {
-    return AfxGuardedResult<LPCSTR>(AfxUnexpected::Contain, nullptr, [&]() -> LPCSTR {
+    return AfxContained<LPCSTR>(nullptr, [&]() -> LPCSTR {
         Lock lock;
         EnsureScenario();
         Record("Picture");
@@ -200,7 +200,7 @@ LPCSTR __cdecl Picture()
 
 int __cdecl UnSelectCard()
 {
-    return AfxGuardedResult<int>(AfxUnexpected::Contain, IDS_SIM_UNSELECT, [&]() -> int {
+    return AfxContained<int>(IDS_SIM_UNSELECT, [&]() -> int {
         Lock lock;
         Record("UnSelectCard");
         SimAdapter* adapter = Selected();
@@ -213,7 +213,7 @@ int __cdecl UnSelectCard()
 
 int __cdecl SelectCard(int card)
 {
-    return AfxGuardedResult<int>(AfxUnexpected::Contain, IDS_SIM_SELECT, [&]() -> int {
+    return AfxContained<int>(IDS_SIM_SELECT, [&]() -> int {
         Lock lock;
         EnsureScenario();
         Record("SelectCard", card);
@@ -229,7 +229,7 @@ int __cdecl SelectCard(int card)
 
 CPropertyPage* __cdecl GetNicTab()
 {
-    return AfxGuardedResult<CPropertyPage*>(AfxUnexpected::Contain, nullptr, [&]() -> CPropertyPage* {
+    return AfxContained<CPropertyPage*>(nullptr, [&]() -> CPropertyPage* {
         Lock lock;
         Record("GetNicTab");
         SimAdapter* adapter = Selected();
@@ -246,7 +246,7 @@ CPropertyPage* __cdecl GetNicTab()
 
 int __cdecl CardSummaryName(int item)
 {
-    return AfxGuardedResult<int>(AfxUnexpected::Contain, 0, [&]() -> int {
+    return AfxContained<int>(0, [&]() -> int {
         Lock lock;
         Record("CardSummaryName", item);
         SimAdapter* adapter = Selected();
@@ -256,7 +256,7 @@ int __cdecl CardSummaryName(int item)
 
 int __cdecl CardSummaryValue(int item, char* value)
 {
-    return AfxGuardedResult<int>(AfxUnexpected::Contain, 0, [&]() -> int {
+    return AfxContained<int>(0, [&]() -> int {
         Lock lock;
         Record("CardSummaryValue", item);
         SimAdapter* adapter = Selected();
@@ -271,7 +271,7 @@ int __cdecl CardSummaryValue(int item, char* value)
 
 int __cdecl TestName(int test)
 {
-    return AfxGuardedResult<int>(AfxUnexpected::Contain, 0, [&]() -> int {
+    return AfxContained<int>(0, [&]() -> int {
         Lock lock;
         Record("TestName", test);
         SimAdapter* adapter = Selected();
@@ -283,7 +283,7 @@ int __cdecl TestName(int test)
 
 int __cdecl RunTest(int test)
 {
-    return AfxGuardedResult<int>(AfxUnexpected::Contain, IDS_SIM_CABLE, [&]() -> int {
+    return AfxContained<int>(IDS_SIM_CABLE, [&]() -> int {
         SimTest outcome;
         {
             Lock lock;
@@ -302,7 +302,7 @@ int __cdecl RunTest(int test)
 
 int __cdecl RestartNIC()
 {
-    return AfxGuardedResult<int>(AfxUnexpected::Contain, 0, [&]() -> int {
+    return AfxContained<int>(0, [&]() -> int {
         Lock lock;
         Record("RestartNIC");
         return 0;
@@ -311,7 +311,7 @@ int __cdecl RestartNIC()
 
 int __cdecl NumberFramesSent()
 {
-    return AfxGuardedResult<int>(AfxUnexpected::Contain, 0, [&]() -> int {
+    return AfxContained<int>(0, [&]() -> int {
         Lock lock;
         Record("NumberFramesSent");
         SimAdapter* adapter = Selected();
@@ -321,7 +321,7 @@ int __cdecl NumberFramesSent()
 
 int __cdecl NumberFramesReceived()
 {
-    return AfxGuardedResult<int>(AfxUnexpected::Contain, 0, [&]() -> int {
+    return AfxContained<int>(0, [&]() -> int {
         Lock lock;
         Record("NumberFramesReceived");
         SimAdapter* adapter = Selected();
@@ -332,7 +332,7 @@ int __cdecl NumberFramesReceived()
 #ifndef SIM_WITHOUT_LINKSTATE
 int __cdecl LinkState()
 {
-    return AfxGuardedResult<int>(AfxUnexpected::Contain, 0, [&]() -> int {
+    return AfxContained<int>(0, [&]() -> int {
         Lock lock;
         Record("LinkState");
         SimAdapter* adapter = Selected();
