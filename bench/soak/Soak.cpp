@@ -5,7 +5,9 @@
 //   tray ticks   the link monitor's tick, its 2 s timer shortened to 1 ms
 //   test runs    diagnostic runs on the Diagnostics page
 //   switches     adapter switches, each replacing the plug-in's page
-//   applet       opening and closing the applet in one host process
+//   applet       opening and closing the applet in one host process, once
+//                with the simulated plug-in and once with the shipped one
+//                (each opening loads and unloads the plug-in)
 // Each phase runs a few warm-up cycles first, so that what is made once (a
 // page's window, a cache of the system's) is not counted as growth.
 #include "ProcessCounts.h"
@@ -74,6 +76,7 @@ void TrayTick(CDiagDialog& dialog)
 
 void TestRun(HWND page)
 {
+    SimClearLogOf("SIMA.DLL");   // the simulated plug-in's record of calls is no part of the program
     SendMessageA(GetDlgItem(page, 8193), BM_CLICK, 0, 0);
     PumpUntil([page] { return IsWindowEnabled(GetDlgItem(page, 8193)) && !WindowText(GetDlgItem(page, 8202)).empty(); });
 }
@@ -117,8 +120,10 @@ void CALLBACK CloseAppletDialog(HWND, UINT, UINT_PTR timer, DWORD)
     PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
 }
 
-void RunAppletPhase()
+void RunAppletPhase(const char* phase, const char* plugin)
 {
+    ScratchRegistryKey appletKey("SOFTWARE\\kr220dia");
+    appletKey.SetString("nicdlls", plugin);
     HMODULE applet = LoadLibraryA((DistFolder() + "kr220dia.cpl").c_str());
     auto entry = applet ? ProcAddress<CplAppletFn>(applet, "CPlApplet") : nullptr;
     if (!entry) {
@@ -126,7 +131,7 @@ void RunAppletPhase()
         return;
     }
     entry(nullptr, CPL_INIT, 0, 0);
-    RunPhase("applet", APPLET_OPENINGS, [&] {
+    RunPhase(phase, APPLET_OPENINGS, [&] {
         SetTimer(nullptr, 0, 20, &CloseAppletDialog);
         entry(nullptr, CPL_DBLCLK, 0, 0);
     });
@@ -143,9 +148,8 @@ int main()
     SimScenarioFile ownScenario("SIMA", SCENARIO);
     RunDialogPhases();
 
-    ScratchRegistryKey appletKey("SOFTWARE\\kr220dia");
-    appletKey.SetString("nicdlls", "SIMNIC.DLL");
     SimScenarioFile appletScenario("SIMNIC", SCENARIO);
-    RunAppletPhase();
+    RunAppletPhase("applet sim", "SIMNIC.DLL");
+    RunAppletPhase("applet nic", "KR220NIC.DLL");
     return 0;
 }
