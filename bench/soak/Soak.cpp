@@ -83,6 +83,7 @@ void TestRun(HWND page)
 
 void SwitchAdapter(CDiagDialog& dialog)
 {
+    SimClearLogOf("SIMA.DLL");
     HWND list = dialog.m_cardList->m_hWnd;
     int next = g_currentCard == 0 ? 1 : 0;
     SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(next), 0);
