@@ -2,14 +2,14 @@
 #include "AboutBox.h"
 #include "ApplyPriorities.h"
 #include "Branding.h"
+#include "CardFacts.h"
+#include "Enumeration.h"
 #include "Guard.h"
 #include "ModuleState.h"
 #include "NicCard.h"
-#include "NicText.h"
 #include "PriorityStore.h"
 #include "RegistryKey.h"
 #include "resource.h"
-#include <cstring>
 
 BEGIN_MESSAGE_MAP(CDiagDialog, CDialog)
     ON_WM_PAINT()
@@ -157,45 +157,9 @@ RECT CDiagDialog::ControlRect(int id) const
 int CDiagDialog::EnumerateAdapters()
 {
     m_cardList->ResetContent();
-    g_cardCount = 0;
-
-    CString list = GetNicDllList();
-    const char* remaining = list;
-    for (;;) {
-        const char* separator = strchr(remaining, ';');
-        CString element = separator ? CString(remaining).Left(static_cast<int>(separator - remaining))
-                                    : CString(remaining);
-        if (element.IsEmpty() || g_nicDllCount >= MAX_NIC_DLLS || g_cardCount >= MAX_CARDS)
-            break;
-
-        auto* dll = new CNicDll;
-        if (dll->Load(element) != 0) {
-            delete dll;
-        } else {
-            int found = 0;
-            for (int index = 0; g_cardCount < MAX_CARDS; ++index) {
-                CNicText name;
-                int result = dll->m_entry.CardName(index, name.Buffer());
-                if (result == 0)
-                    break;
-                auto* card = new CNicCard(dll, index);
-                m_cardList->AddCard(name.Text(), dll->GetPicture());
-                g_cards[g_cardCount++] = card;
-                ++found;
-                if (result != 1)
-                    break;
-            }
-            if (found == 0)
-                delete dll;
-            else
-                g_nicDlls[g_nicDllCount++] = dll;
-        }
-
-        if (!separator)
-            break;
-        remaining = separator + 1;
-    }
-    return g_cardCount;
+    return EnumerateNicAdapters(GetNicDllList(), [this](CNicCard& card, const char* name) {
+        m_cardList->AddCard(name, card.m_dll->GetPicture());
+    });
 }
 
 void CDiagDialog::SelectAdapter(int index)
@@ -316,12 +280,8 @@ void CDiagDialog::RefreshTrayIcon()
     CNicCard* card = GetCurrentCard();
     if (!card)
         return;
-    int received = card->GetFramesReceived();
-    int sent = card->GetFramesSent();
-    CString tip;
-    tip.Format("%d tx/%d rx", sent, received);
-    HICON icon = card->m_dll->m_entry.LinkState() ? m_linkUpIcon : m_linkDownIcon;
-    m_trayIcon.SetIconAndTip(icon, tip);
+    CardStatus status = ReadCardStatus(*card);
+    m_trayIcon.SetIconAndTip(status.link ? m_linkUpIcon : m_linkDownIcon, FrameCountsText(status));
 }
 
 void CDiagDialog::StartTrayTimer()

@@ -143,8 +143,13 @@ const char* GetNicDllList()
     char baseName[51];
     if (ModuleBaseName(baseName, 50) == 0)
         return DEFAULT_NIC_DLL;
+    return GetNicDllListOf(baseName);
+}
+
+const char* GetNicDllListOf(const char* programBaseName)
+{
     CString path;
-    path.Format("SOFTWARE\\%s\\nicdlls", baseName);
+    path.Format("SOFTWARE\\%s\\nicdlls", programBaseName);
     if (ReadRegistryString(HKEY_LOCAL_MACHINE, path, g_nicDllList) != ERROR_SUCCESS)
         g_nicDllList.Empty();
     return g_nicDllList.IsEmpty() ? DEFAULT_NIC_DLL : g_nicDllList.GetString();

@@ -30,6 +30,8 @@ public:
 // The ";"-separated plug-in list from the registry value
 // SOFTWARE\<program base name>\nicdlls, or "KR220NIC.DLL" when it is unusable.
 const char* GetNicDllList();
+// The same list as the program with the given base name reads it.
+const char* GetNicDllListOf(const char* programBaseName);
 
 // The full path a plug-in named in the list is loaded from: a bare file name
 // beside the program's own file (the program or the applet file), else in the

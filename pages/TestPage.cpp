@@ -20,21 +20,21 @@ END_MESSAGE_MAP()
 
 namespace {
 
-const DWORD STOP_WAIT_MS = 10000;
-const UINT HIGH_BIT = 0x80000000u;
-
 // While a run's end is awaited the page also looks for it in the report, in
 // case the system dropped the worker's message.
 const UINT_PTR RUN_WATCH_TIMER = 1;
 const UINT RUN_WATCH_MS = 250;
 
-int CountTests(CNicCard* card)
-{
-    int count = 0;
-    while (count < NIC_LIST_LIMIT && card->GetTestName(count) != 0)
-        ++count;
-    return count;
-}
+// The worker's reports go into the page's run report.
+class CPageReporter : public CTestRunListener {
+public:
+    explicit CPageReporter(CTestPage& page) : m_page(page) {}
+    void TestStarting(int test, int nameId) override { m_page.ReportProgress(test, nameId); }
+    void RunEnded(int test, UINT result) override { m_page.ReportDone(test, result); }
+
+private:
+    CTestPage& m_page;
+};
 
 } // namespace
 
@@ -120,29 +120,8 @@ void CTestPage::OnTestChip()
 UINT TestThreadProc(LPVOID parameter)
 {
     auto* run = static_cast<TestThreadParams*>(parameter);
-    CNicCard* card = run->card;
-    UINT result = 0;
-    int test = 0;
-    try {
-        int count = CountTests(card);
-        for (test = 0; test < count; ++test) {
-            if (WaitForSingleObject(run->stopEvent->m_hObject, 0) == WAIT_OBJECT_0) {
-                result = TEST_ABORTED;
-                break;
-            }
-            run->page->ReportProgress(test, card->GetTestName(test));
-            result = static_cast<UINT>(card->RunTest(test));
-            if (result != 0)
-                break;
-        }
-    } catch (CDiagErr* e) {
-        // The plug-in failed to name a test it had named before: end the run.
-        e->Delete();
-        result = TEST_ABORTED;
-    }
-    run->page->ReportDone(test, result);
-    card->RestartNic();
-    return result;
+    CPageReporter reporter(*run->page);
+    return RunDiagnostics(run->card, run->stopEvent->m_hObject, reporter);
 }
 
 void CTestPage::ReportProgress(int test, int nameId)
@@ -187,21 +166,6 @@ CString CTestPage::TestNameText(UINT nameId)
     return name;
 }
 
-CString CTestPage::FailureText(UINT result)
-{
-    if (result & HIGH_BIT) {
-        CString own = AfxLoadString(result & ~HIGH_BIT);
-        return own.IsEmpty() ? CString("Cannot load erro string") : own;
-    }
-    // The run's texts come from the adapter it ran on, whatever is selected now.
-    CNicCard* card = m_report.Card();
-    if (!card)
-        return "Cannot find nic.";
-    CString text;
-    card->LoadDllString(text, result);
-    return text;
-}
-
 LRESULT CTestPage::OnTestDone(WPARAM, LPARAM)
 {
     ShowRunEnd();
@@ -237,16 +201,14 @@ void CTestPage::ShowRunEnd()
 void CTestPage::ShowResult(int test, UINT result)
 {
     m_bar.SetPos(test);
-    CString text;
     if (result == 0) {
         m_bar.SetWindowText("");
         m_bar.SetBarColour(TEST_OK_COLOUR);
-        text = "Diagnostic test passed.";
     } else {
         m_bar.SetBarColour(TEST_FAIL_COLOUR);
-        text = FailureText(result);
     }
-    m_log.SetWindowText(text);
+    // The run's texts come from the adapter it ran on, whatever is selected now.
+    m_log.SetWindowText(TestResultText(result, m_report.Card()));
     m_bar.Invalidate(TRUE);
     SetButtons(false);
 }
@@ -254,17 +216,8 @@ void CTestPage::ShowResult(int test, UINT result)
 void CTestPage::OnStopTesting()
 {
     if (m_run.thread) {
-        m_run.stopEvent->SetEvent();
-        m_run.thread->ResumeThread();
-        m_run.thread->SetThreadPriority(THREAD_PRIORITY_HIGHEST);
-        HANDLE worker = m_run.thread->m_hThread;
-        if (WaitForSingleObject(worker, STOP_WAIT_MS) == WAIT_TIMEOUT) {
-            TerminateThread(worker, 0xFFFFFFFF);
-            // Termination completes later: until the handle is signalled the
-            // thread may still be inside the plug-in, which must stay loaded.
-            WaitForSingleObject(worker, INFINITE);
-            m_report.AbandonUnfinished();   // an ended worker reports nothing
-        }
+        if (!StopTestWorker(*m_run.thread, *m_run.stopEvent))
+            m_report.AbandonUnfinished();   // a terminated worker reports nothing
         delete m_run.thread;
         delete m_run.stopEvent;
         m_run = {};

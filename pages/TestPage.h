@@ -5,6 +5,7 @@
 #include "Controls.h"
 #include "PercentProgressCtrl.h"
 #include "PropertySheet.h"
+#include "TestRun.h"
 #include "TestRunReport.h"
 #include "Thread.h"
 
@@ -15,9 +16,6 @@ class CTestPage;
 constexpr UINT WM_TEST_PROGRESS = WM_USER;
 // Posted by the worker once per run: where it ended (wParam) and the result (lParam).
 constexpr UINT WM_TEST_DONE = WM_USER + 10;
-
-// The result of a run that was stopped: string 23 of the program.
-constexpr UINT TEST_ABORTED = 0x80000017u;
 
 constexpr COLORREF TEST_OK_COLOUR = RGB(0, 255, 70);
 constexpr COLORREF TEST_FAIL_COLOUR = RGB(255, 40, 60);
@@ -72,8 +70,6 @@ private:
     void ShowResult(int test, UINT result);
     // A test's name from the run's adapter; empty when the plug-in has no such string.
     CString TestNameText(UINT nameId);
-    // The text that tells the result of a run that did not pass.
-    CString FailureText(UINT result);
 };
 
 // The worker: runs the tests of params->card until one fails or a stop is asked.

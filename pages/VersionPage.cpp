@@ -1,6 +1,6 @@
 #include "VersionPage.h"
+#include "CardFacts.h"
 #include "NicCard.h"
-#include "NicText.h"
 #include "resource.h"
 #include <iterator>
 
@@ -49,14 +49,10 @@ void CVersionPage::UpdateCardSummary()
         return;
     }
 
-    const NicEntryPoints& plugin = card->m_dll->m_entry;
-    plugin.CardSummaryName(0);
-    for (int index = 0; index < NIC_LIST_LIMIT && plugin.CardSummaryName(index); ++index) {
-        CNicText value;
-        CString text = card->GetSummaryValue(index, value.Buffer()) ? value.Text() : CString();
+    WalkCardSummary(*card, [this](int index, const char* value) {
         if (index == NOTICE_INDEX)
             m_notice.SetWindowText("");
         else if (index < static_cast<int>(std::size(SUMMARY_FIELDS)))
-            GetDlgItem(SUMMARY_FIELDS[index]).SetWindowText(text);
-    }
+            GetDlgItem(SUMMARY_FIELDS[index]).SetWindowText(value);
+    });
 }

@@ -1,0 +1,24 @@
+// The command line of kr220diag.exe: one command (list, test, status),
+// --adapter to pick one adapter, --json for a JSON document.
+#pragma once
+#include <string>
+
+enum class Command { List, Test, Status };
+
+struct Options {
+    Command command = Command::List;
+    bool json = false;
+    std::string adapter;   // empty: every adapter
+};
+
+// The program's name as the usage shows it.
+constexpr char PROGRAM_NAME[] = "kr220diag.exe";
+
+// Reads the arguments into options. Returns -1 when the command is to run;
+// otherwise the program ends with the returned code: 0 after --help (usage on
+// standard output), EXIT_CODE_BAD_ARGUMENTS after a bad argument (the reason
+// and the usage on standard error).
+int ParseCommandLine(int argc, char** argv, Options& options);
+
+// The short usage that follows a complaint about the arguments.
+std::string UsageText();

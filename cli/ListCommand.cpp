@@ -1,0 +1,97 @@
+// list: every chosen adapter with the facts the General page shows.
+#include "CardFacts.h"
+#include "Commands.h"
+#include "ExitCodes.h"
+#include "Output.h"
+#include <iterator>
+#include <map>
+
+namespace {
+
+// The General page's facts in the order it shows them, top to bottom, with
+// the frame drawn around them and the label beside each. The value of
+// summary index 9 only empties the page's notice line, and indices from 11
+// on are not shown; neither is listed.
+struct Fact {
+    const char* group;
+    int index;
+    const char* label;
+    const char* key;
+};
+const Fact FACTS[] = {
+    { "", 0, "Adapter Instance ID:", "instanceId" },
+    { "", 1, "Description:", "description" },
+    { "Driver Information", 6, "Image Path:", "imagePath" },
+    { "Driver Information", 7, "Version:", "driverVersion" },
+    { "Driver Information", 8, "Last modified:", "lastModified" },
+    { "Driver Information", 10, "", "copyright" },   // the unlabelled line below "Last modified:"
+    { "Adapter Information", 4, "Bus/Slot/Func:", "busSlotFunc" },
+    { "Adapter Information", 5, "Memory Address:", "memoryAddress" },
+    { "Adapter Information", 3, "MAC Address:", "macAddress" },
+    { "Adapter Information", 2, "Adapter Version:", "adapterVersion" },
+};
+const size_t LABEL_WIDTH = 24;
+
+// The adapter's summary values by index, as its plug-in reports them.
+std::map<int, std::string> ReadSummary(const ListedAdapter& adapter)
+{
+    std::map<int, std::string> values;
+    WalkCardSummary(*adapter.card, [&values](int index, const char* value) { values[index] = value; });
+    return values;
+}
+
+void PrintFacts(const std::map<int, std::string>& values)
+{
+    const char* group = "";
+    for (const Fact& fact : FACTS) {
+        auto value = values.find(fact.index);
+        if (value == values.end())
+            continue;
+        std::string indent = *fact.group ? "    " : "  ";
+        if (std::string(fact.group) != group) {
+            group = fact.group;
+            PrintLine("  " + std::string(group));
+        }
+        std::string label = fact.label;
+        label.resize(LABEL_WIDTH - indent.size(), ' ');
+        PrintLine(indent + label + value->second);
+    }
+}
+
+Json FactsJson(const std::map<int, std::string>& values)
+{
+    Json facts = Json::object();
+    for (const Fact& fact : FACTS) {
+        auto value = values.find(fact.index);
+        facts[fact.key] = value == values.end() ? Json(nullptr) : Json(Utf8(value->second));
+    }
+    return facts;
+}
+
+} // namespace
+
+int ListAdapters(const AdapterChoice& adapters, const Options& options)
+{
+    int exitCode = EXIT_CODE_PASSED;
+    Json list = Json::array();
+    for (const ListedAdapter* adapter : adapters) {
+        Json entry = AdapterJson(*adapter);
+        if (!options.json)
+            PrintLine(AdapterHeading(*adapter));
+        if (SelectForCommand(*adapter, entry)) {
+            std::map<int, std::string> values = ReadSummary(*adapter);
+            entry["facts"] = FactsJson(values);
+            if (!options.json)
+                PrintFacts(values);
+        } else {
+            entry["facts"] = nullptr;
+            exitCode = EXIT_CODE_PLUGIN_ERROR;
+            if (!options.json)
+                PrintLine("  (plug-in error)");
+        }
+        list.push_back(entry);
+    }
+    if (options.json)
+        PrintJson({ { "command", "list" }, { "adapters", list }, { "exitCode", exitCode } });
+    return exitCode;
+}

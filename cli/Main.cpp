@@ -1,0 +1,79 @@
+// kr220diag.exe: the adapters, their tests and their link state from the
+// command line, through the same plug-ins as the dialog. It takes no
+// single-instance lock, so it runs beside an open dialog.
+#include "AdapterSet.h"
+#include "Commands.h"
+#include "Exception.h"
+#include "ExitCodes.h"
+#include "Output.h"
+#include <cstdio>
+
+namespace {
+
+const char* CommandName(Command command)
+{
+    switch (command) {
+    case Command::List:
+        return "list";
+    case Command::Test:
+        return "test";
+    case Command::Status:
+        break;
+    }
+    return "status";
+}
+
+int RunCommand(const Options& options)
+{
+    // A Ctrl+C while the plug-ins load already counts as a stop.
+    if (options.command == Command::Test)
+        StopTestsOnCtrlC();
+    CAdapterSet adapters;
+    if (adapters.All().empty()) {
+        std::string message = "no adapter found: the plug-ins \"" + adapters.PluginList() +
+                              "\" reported none or could not be loaded";
+        PrintError(message);
+        if (options.json) {
+            PrintJson({ { "command", CommandName(options.command) },
+                        { "adapters", Json::array() },
+                        { "error", Utf8(message) },
+                        { "exitCode", EXIT_CODE_NO_ADAPTER } });
+        }
+        return EXIT_CODE_NO_ADAPTER;
+    }
+
+    AdapterChoice chosen;
+    std::string reason;
+    if (!adapters.Choose(options, chosen, reason)) {
+        fprintf(stderr, "%s: %s\n\n%s", PROGRAM_NAME, reason.c_str(), UsageText().c_str());
+        return EXIT_CODE_BAD_ARGUMENTS;
+    }
+
+    switch (options.command) {
+    case Command::List:
+        return ListAdapters(chosen, options);
+    case Command::Test:
+        return RunTests(chosen, options);
+    case Command::Status:
+        break;
+    }
+    return ShowStatus(chosen, options);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    int exitCode = ParseCommandLine(argc, argv, options);
+    if (exitCode >= 0)
+        return exitCode;
+    try {
+        return RunCommand(options);
+    } catch (CException* e) {
+        // Only plug-in calls throw our exceptions.
+        PrintError(ExceptionText(e));
+        e->Delete();
+        return EXIT_CODE_PLUGIN_ERROR;
+    }
+}

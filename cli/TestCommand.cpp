@@ -1,0 +1,293 @@
+// test: each chosen adapter's tests, run on a worker thread as the
+// Diagnostics page runs them, one line per test, then the run's result text
+// and, after the last adapter, a summary. Ctrl+C stops the run the way the
+// page's "Stop Testing" does.
+#include "Commands.h"
+#include "DiagErr.h"
+#include "ExitCodes.h"
+#include "NicCard.h"
+#include "Output.h"
+#include "TestRun.h"
+
+namespace {
+
+// Posted by the worker to the main thread: test wParam is about to run, and
+// lParam is its name's string id.
+const UINT WM_TEST_STARTING = WM_APP + 1;
+
+// Set by Ctrl+C or Ctrl+Break and left set, so no further adapter is tested.
+HANDLE g_stopRequested;
+
+BOOL WINAPI OnConsoleControl(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+        return FALSE;
+    SetEvent(g_stopRequested);
+    return TRUE;
+}
+
+bool StopRequested()
+{
+    return WaitForSingleObject(g_stopRequested, 0) == WAIT_OBJECT_0;
+}
+
+// One run, shared with its worker. The worker writes the end and a plug-in
+// failure before it ends; the main thread reads them after the thread's
+// handle is signalled.
+class CConsoleRun : public CTestRunListener {
+public:
+    CConsoleRun(CNicCard* card, DWORD mainThread) : m_card(card), m_mainThread(mainThread) {}
+    void TestStarting(int test, int nameId) override
+    {
+        PostThreadMessageA(m_mainThread, WM_TEST_STARTING, static_cast<WPARAM>(test), static_cast<LPARAM>(nameId));
+    }
+    void RunEnded(int test, UINT) override { m_endedAt = test; }
+    void PluginFailed(const CString& text) override { m_pluginFailure = text.GetString(); }
+
+    CNicCard* m_card;
+    CEvent m_stopEvent;
+    DWORD m_mainThread;
+    int m_endedAt = -1;
+    std::string m_pluginFailure;
+};
+
+UINT ConsoleTestThread(LPVOID parameter)
+{
+    auto* run = static_cast<CConsoleRun*>(parameter);
+    return RunDiagnostics(run->m_card, run->m_stopEvent.m_hObject, *run);
+}
+
+// What an adapter's part of the run came to, for the summary and the exit code.
+enum class Outcome { Passed, Failed, PluginError, NotTested };
+
+// Prints and records the lines of one adapter's run. A test's line is
+// written when the next test starts or the run ends, once its outcome is known.
+class CTestLines {
+public:
+    CTestLines(const ListedAdapter& adapter, const Options& options, Json& entry)
+        : m_adapter(adapter), m_options(options), m_entry(entry)
+    {
+        m_entry["tests"] = Json::array();
+    }
+
+    void Starting(int test, int nameId)
+    {
+        if (m_pending >= 0)
+            Finish("passed");
+        m_pending = test;
+        m_pendingName = TestName(nameId);
+    }
+
+    // The run ended at test endedAt (-1 when the worker was given up on).
+    void Ended(int endedAt, UINT result)
+    {
+        if (m_pending < 0)
+            return;
+        if (endedAt < 0)
+            Finish("stopped");
+        else
+            Finish(endedAt == m_pending && result != 0 ? "FAILED" : "passed");
+    }
+
+    // Tells of a plug-in error during this adapter's run.
+    void PluginError(const std::string& text)
+    {
+        ReportPluginError(m_adapter, text, m_entry);
+        m_pluginError = true;
+    }
+    bool HadPluginError() const { return m_pluginError; }
+
+private:
+    std::string TestName(int nameId)
+    {
+        try {
+            CString name;
+            m_adapter.card->LoadDllString(name, static_cast<UINT>(nameId));
+            return name.GetString();
+        } catch (CDiagErr* e) {
+            // One message for the run, not one per test.
+            if (!m_pluginError)
+                PluginError(ExceptionText(e));
+            e->Delete();
+            return "";
+        }
+    }
+
+    void Finish(const char* outcome)
+    {
+        std::string word = outcome;
+        for (char& c : word)
+            c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+        m_entry["tests"].push_back({ { "index", m_pending }, { "name", Utf8(m_pendingName) }, { "outcome", word } });
+        if (!m_options.json) {
+            std::string column = outcome;
+            column.resize(8, ' ');
+            PrintLine("  " + column + m_pendingName);
+        }
+        m_pending = -1;
+    }
+
+    const ListedAdapter& m_adapter;
+    const Options& m_options;
+    Json& m_entry;
+    int m_pending = -1;
+    std::string m_pendingName;
+    bool m_pluginError = false;
+};
+
+void TakeProgress(CTestLines& lines)
+{
+    MSG message;
+    while (PeekMessageA(&message, nullptr, WM_TEST_STARTING, WM_TEST_STARTING, PM_REMOVE))
+        lines.Starting(static_cast<int>(message.wParam), static_cast<int>(message.lParam));
+}
+
+// Runs the adapter's tests and waits for the worker; on Ctrl+C stops it as
+// the page does. Gives the run result, TEST_ABORTED for a worker given up on.
+UINT RunOnWorker(CConsoleRun& run, CTestLines& lines, bool& givenUp)
+{
+    givenUp = false;
+    CWinThread* thread = AfxBeginThread(&ConsoleTestThread, &run, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    if (!thread)
+        throw new CDiagErr("The test thread could not be started.");
+    thread->m_bAutoDelete = FALSE;
+    thread->ResumeThread();
+
+    HANDLE waits[] = { thread->m_hThread, g_stopRequested };
+    for (;;) {
+        DWORD woke = MsgWaitForMultipleObjects(2, waits, FALSE, INFINITE, QS_ALLPOSTMESSAGE);
+        if (woke == WAIT_OBJECT_0 + 1) {
+            PrintError("stopping the test after the one in progress (at most " +
+                       std::to_string(TEST_STOP_WAIT_MS / 1000) + " s)");
+            givenUp = !StopTestWorker(*thread, run.m_stopEvent);
+            break;
+        }
+        TakeProgress(lines);
+        if (woke == WAIT_OBJECT_0)
+            break;
+    }
+    TakeProgress(lines);
+    DWORD result = TEST_ABORTED;
+    if (!givenUp)
+        GetExitCodeThread(thread->m_hThread, &result);
+    delete thread;
+    return result;
+}
+
+Outcome TestAdapter(const ListedAdapter& adapter, const Options& options, Json& entry)
+{
+    CTestLines lines(adapter, options, entry);
+    entry["result"] = nullptr;
+    if (!SelectForCommand(adapter, entry)) {
+        if (!options.json)
+            PrintLine("  (plug-in error)");
+        return Outcome::PluginError;
+    }
+
+    CConsoleRun run(adapter.card, GetCurrentThreadId());
+    bool givenUp = false;
+    UINT result = RunOnWorker(run, lines, givenUp);
+    lines.Ended(givenUp ? -1 : run.m_endedAt, result);
+    if (!givenUp && !run.m_pluginFailure.empty())
+        lines.PluginError(run.m_pluginFailure);
+
+    Json text = nullptr;
+    try {
+        std::string resultText = TestResultText(result, adapter.card).GetString();
+        text = Utf8(resultText);
+        if (!options.json)
+            PrintLine("  Result: " + resultText);
+    } catch (CDiagErr* e) {
+        lines.PluginError(ExceptionText(e));
+        e->Delete();
+        if (!options.json)
+            PrintLine("  Result: (plug-in error)");
+    }
+    entry["result"] = { { "code", result }, { "passed", result == 0 }, { "text", text } };
+    if (lines.HadPluginError())
+        return Outcome::PluginError;
+    return result == 0 ? Outcome::Passed : Outcome::Failed;
+}
+
+const char* OutcomeName(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::Passed:
+        return "passed";
+    case Outcome::Failed:
+        return "failed";
+    case Outcome::PluginError:
+        return "plug-in error";
+    case Outcome::NotTested:
+        break;
+    }
+    return "not tested";
+}
+
+std::string Counted(size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+} // namespace
+
+void StopTestsOnCtrlC()
+{
+    g_stopRequested = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
+}
+
+int RunTests(const AdapterChoice& adapters, const Options& options)
+{
+    if (!g_stopRequested)
+        StopTestsOnCtrlC();
+    // The worker posts to this thread: make its message queue now.
+    MSG message;
+    PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+
+    size_t counts[4] = {};
+    Json list = Json::array();
+    for (const ListedAdapter* adapter : adapters) {
+        Json entry = AdapterJson(*adapter);
+        Outcome outcome = Outcome::NotTested;
+        if (!StopRequested()) {
+            if (!options.json)
+                PrintLine(AdapterHeading(*adapter));
+            outcome = TestAdapter(*adapter, options, entry);
+        }
+        entry["outcome"] = OutcomeName(outcome);
+        ++counts[static_cast<int>(outcome)];
+        list.push_back(entry);
+    }
+    bool stopped = StopRequested();
+
+    size_t passed = counts[static_cast<int>(Outcome::Passed)];
+    size_t failed = counts[static_cast<int>(Outcome::Failed)];
+    size_t errors = counts[static_cast<int>(Outcome::PluginError)];
+    size_t notTested = counts[static_cast<int>(Outcome::NotTested)];
+    int exitCode = errors ? EXIT_CODE_PLUGIN_ERROR
+                   : passed == adapters.size() ? EXIT_CODE_PASSED
+                                               : EXIT_CODE_TEST_FAILED;
+
+    if (options.json) {
+        PrintJson({
+            { "command", "test" },
+            { "adapters", list },
+            { "summary",
+              { { "adapters", adapters.size() }, { "passed", passed }, { "failed", failed }, { "errors", errors },
+                { "notTested", notTested } } },
+            { "stopped", stopped },
+            { "exitCode", exitCode },
+        });
+        return exitCode;
+    }
+    std::string summary = "Summary: " + Counted(adapters.size(), "adapter", "adapters") + ", " +
+                          std::to_string(passed) + " passed, " + std::to_string(failed) + " failed";
+    if (errors)
+        summary += ", " + Counted(errors, "plug-in error", "plug-in errors");
+    if (notTested)
+        summary += ", " + std::to_string(notTested) + " not tested";
+    summary += stopped ? " (stopped with Ctrl+C)." : ".";
+    PrintLine(summary);
+    return exitCode;
+}

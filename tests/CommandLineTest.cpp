@@ -1,0 +1,604 @@
+// kr220diag.exe run as its own process against copies of the simulated
+// plug-in: what each command prints as text and as JSON, its exit codes,
+// Ctrl+C during a test, and a run beside an open dialog.
+#include "TestSupport.h"
+#include <gtest/gtest.h>
+#include <tlhelp32.h>
+#include <nlohmann/json.hpp>
+#include <memory>
+
+namespace {
+
+using nlohmann::json;
+
+// Two plug-ins, three adapters: SIMA reports two, SIMB one.
+const char SIMA_SCENARIO[] =
+    "adapter=Fast One\n"
+    "summary=SIM\\0001|Fast One|Rev. B2|00:20:09:00:00:01|0/3/0|0xFEBF0000|C:\\DRV\\SIMNIC.SYS|2.26"
+    "|Mon May  1 16:39:22 2000|notice|Driver note\n"
+    "test=7:0\ntest=8:0\n"
+    "sent=1200\nreceived=3400\n"
+    "adapter=Wireless Two\n"
+    "summary=SIM\\0002|Wireless Two|Rev. A1|00:20:09:00:00:02\n"
+    "test=7:0\ntest=8:9\n"
+    "link=0\nsent=5\nreceived=-7\n";
+const char SIMB_SCENARIO[] =
+    "adapter=Third\n"
+    "summary=SIM\\0003\n"
+    "test=8:0\n"
+    "sent=1\nreceived=2\n";
+
+std::string ReadWholeFile(const std::string& path)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return "";
+    std::string text;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
+        text.append(buffer, read);
+    CloseHandle(file);
+    // Compare lines whatever the line ends.
+    std::string lines;
+    for (char c : text) {
+        if (c != '\r')
+            lines += c;
+    }
+    return lines;
+}
+
+// Lets Ctrl+C sent to a child's console pass this program by.
+BOOL WINAPI IgnoreCtrlC(DWORD event)
+{
+    return event == CTRL_C_EVENT;
+}
+
+// One run of kr220diag.exe with its standard output and error in files.
+class CDiagProcess {
+public:
+    // ownConsole: the program gets a console of its own, which Ctrl+C can be sent to.
+    explicit CDiagProcess(const std::string& arguments, bool ownConsole = false)
+    {
+        static int runs = 0;
+        char folder[MAX_PATH];
+        GetTempPathA(MAX_PATH, folder);
+        std::string stem = std::string(folder) + "kr220diag_" + std::to_string(GetCurrentProcessId()) + "_" +
+                           std::to_string(++runs);
+        m_outPath = stem + ".out";
+        m_errPath = stem + ".err";
+        HANDLE out = OpenOutput(m_outPath);
+        HANDLE err = OpenOutput(m_errPath);
+
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = nullptr;
+        startup.hStdOutput = out;
+        startup.hStdError = err;
+        std::string program = DistFolder() + "kr220diag.exe";
+        std::string command = "\"" + program + "\" " + arguments;
+        m_started = CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, TRUE,
+                                   ownConsole ? CREATE_NEW_CONSOLE : 0, nullptr, nullptr, &startup, &m_info) != FALSE;
+        CloseHandle(out);
+        CloseHandle(err);
+    }
+    ~CDiagProcess()
+    {
+        if (m_started) {
+            if (WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT)
+                TerminateProcess(m_info.hProcess, 99);
+            WaitForSingleObject(m_info.hProcess, 5000);
+            CloseHandle(m_info.hThread);
+            CloseHandle(m_info.hProcess);
+        }
+        DeleteFileA(m_outPath.c_str());
+        DeleteFileA(m_errPath.c_str());
+    }
+    CDiagProcess(const CDiagProcess&) = delete;
+    CDiagProcess& operator=(const CDiagProcess&) = delete;
+
+    bool Started() const { return m_started; }
+    // The exit code, or STILL_ACTIVE when the program did not end in time.
+    DWORD Wait(DWORD milliseconds = 60000)
+    {
+        if (!m_started)
+            return STILL_ACTIVE;
+        WaitForSingleObject(m_info.hProcess, milliseconds);
+        DWORD code = STILL_ACTIVE;
+        GetExitCodeProcess(m_info.hProcess, &code);
+        return code;
+    }
+    std::string Output() const { return ReadWholeFile(m_outPath); }
+    std::string Errors() const { return ReadWholeFile(m_errPath); }
+
+    // Waits until standard output holds text.
+    bool WaitForOutput(const std::string& text, DWORD milliseconds = 30000) const
+    {
+        DWORD end = GetTickCount() + milliseconds;
+        while (Output().find(text) == std::string::npos) {
+            if (static_cast<LONG>(end - GetTickCount()) <= 0)
+                return false;
+            Sleep(50);
+        }
+        return true;
+    }
+
+    // Waits until the program has loaded the named library.
+    bool WaitForModule(const char* name, DWORD milliseconds = 30000) const
+    {
+        DWORD end = GetTickCount() + milliseconds;
+        while (!HasModule(name)) {
+            if (static_cast<LONG>(end - GetTickCount()) <= 0)
+                return false;
+            Sleep(50);
+        }
+        return true;
+    }
+
+    // Ctrl+C as typed at the program's own console.
+    bool SendCtrlC()
+    {
+        static bool ignoring = SetConsoleCtrlHandler(&IgnoreCtrlC, TRUE) != FALSE;
+        FreeConsole();
+        if (!ignoring || !AttachConsole(m_info.dwProcessId))
+            return false;
+        BOOL sent = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+        FreeConsole();
+        return sent != FALSE;
+    }
+
+private:
+    bool HasModule(const char* name) const
+    {
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, m_info.dwProcessId);
+        if (snapshot == INVALID_HANDLE_VALUE)
+            return false;
+        MODULEENTRY32 module = {};
+        module.dwSize = sizeof module;
+        bool found = false;
+        for (BOOL more = Module32First(snapshot, &module); more && !found; more = Module32Next(snapshot, &module))
+            found = _stricmp(module.szModule, name) == 0;
+        CloseHandle(snapshot);
+        return found;
+    }
+
+    static HANDLE OpenOutput(const std::string& path)
+    {
+        SECURITY_ATTRIBUTES inherit = { sizeof inherit, nullptr, TRUE };
+        return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           &inherit, CREATE_ALWAYS, 0, nullptr);
+    }
+
+    std::string m_outPath;
+    std::string m_errPath;
+    PROCESS_INFORMATION m_info = {};
+    bool m_started = false;
+};
+
+struct DiagResult {
+    DWORD exitCode;
+    std::string out;
+    std::string err;
+};
+
+DiagResult RunDiag(const std::string& arguments)
+{
+    CDiagProcess process(arguments);
+    EXPECT_TRUE(process.Started()) << arguments;
+    DWORD exitCode = process.Wait();
+    return { exitCode, process.Output(), process.Errors() };
+}
+
+// Parses standard output as exactly one JSON document.
+json ParseJson(const std::string& text)
+{
+    try {
+        return json::parse(text);
+    } catch (const json::exception& e) {
+        ADD_FAILURE() << "not one JSON document: " << e.what() << "\n" << text;
+        return json();
+    }
+}
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    void UsePlugins(const std::string& list) { m_key.SetString("nicdlls", list); }
+    void SetScenario(const std::string& plugin, const std::string& scenario)
+    {
+        m_scenarios.push_back(std::make_unique<SimScenarioFile>(plugin, scenario));
+    }
+    // The two copies of the simulated plug-in, named with their folder.
+    void UseTwoPlugins(const std::string& simA = SIMA_SCENARIO, const std::string& simB = SIMB_SCENARIO)
+    {
+        SetScenario("SIMA", simA);
+        SetScenario("SIMB", simB);
+        UsePlugins(SimA() + ";" + SimB());
+    }
+    static std::string SimA() { return TestFolder() + "SIMA.DLL"; }
+    static std::string SimB() { return TestFolder() + "SIMB.DLL"; }
+
+    // The dialog's key: the command-line program reads the dialog's plug-in list.
+    ScratchRegistryKey m_key { "SOFTWARE\\kr220dia" };
+    std::vector<std::unique_ptr<SimScenarioFile>> m_scenarios;
+};
+
+} // namespace
+
+TEST_F(CommandLineTest, ListShowsEveryAdapterWithTheGeneralPagesFacts)
+{
+    UseTwoPlugins();
+    DiagResult text = RunDiag("list");
+    EXPECT_EQ(0u, text.exitCode);
+    EXPECT_EQ("", text.err);
+    EXPECT_EQ("Adapter 0: Fast One (" + SimA() + ")\n"
+              "  Adapter Instance ID:  SIM\\0001\n"
+              "  Description:          Fast One\n"
+              "  Driver Information\n"
+              "    Image Path:         C:\\DRV\\SIMNIC.SYS\n"
+              "    Version:            2.26\n"
+              "    Last modified:      Mon May  1 16:39:22 2000\n"
+              "                        Driver note\n"
+              "  Adapter Information\n"
+              "    Bus/Slot/Func:      0/3/0\n"
+              "    Memory Address:     0xFEBF0000\n"
+              "    MAC Address:        00:20:09:00:00:01\n"
+              "    Adapter Version:    Rev. B2\n"
+              "Adapter 1: Wireless Two (" + SimA() + ")\n"
+              "  Adapter Instance ID:  SIM\\0002\n"
+              "  Description:          Wireless Two\n"
+              "  Adapter Information\n"
+              "    MAC Address:        00:20:09:00:00:02\n"
+              "    Adapter Version:    Rev. A1\n"
+              "Adapter 2: Third (" + SimB() + ")\n"
+              "  Adapter Instance ID:  SIM\\0003\n",
+              text.out);
+
+    DiagResult document = RunDiag("list --json");
+    EXPECT_EQ(0u, document.exitCode);
+    json parsed = ParseJson(document.out);
+    EXPECT_EQ("list", parsed["command"]);
+    EXPECT_EQ(0, parsed["exitCode"]);
+    ASSERT_EQ(3u, parsed["adapters"].size());
+    const json& fast = parsed["adapters"][0];
+    EXPECT_EQ(0, fast["index"]);
+    EXPECT_EQ("Fast One", fast["name"]);
+    EXPECT_EQ(SimA(), fast["plugin"]);
+    EXPECT_TRUE(fast["error"].is_null());
+    EXPECT_EQ((json { { "instanceId", "SIM\\0001" }, { "description", "Fast One" },
+                      { "imagePath", "C:\\DRV\\SIMNIC.SYS" }, { "driverVersion", "2.26" },
+                      { "lastModified", "Mon May  1 16:39:22 2000" }, { "copyright", "Driver note" },
+                      { "busSlotFunc", "0/3/0" }, { "memoryAddress", "0xFEBF0000" },
+                      { "macAddress", "00:20:09:00:00:01" }, { "adapterVersion", "Rev. B2" } }),
+              fast["facts"]);
+    const json& third = parsed["adapters"][2];
+    EXPECT_EQ("Third", third["name"]);
+    EXPECT_EQ(SimB(), third["plugin"]);
+    EXPECT_EQ("SIM\\0003", third["facts"]["instanceId"]);
+    EXPECT_TRUE(third["facts"]["macAddress"].is_null());   // not reported
+}
+
+TEST_F(CommandLineTest, StatusShowsLinkAndFrameCountsAsTheTrayDoes)
+{
+    UseTwoPlugins();
+    DiagResult text = RunDiag("status");
+    EXPECT_EQ(0u, text.exitCode);
+    EXPECT_EQ("Adapter 0: Fast One (" + SimA() + ")\n"
+              "  link up, 1200 tx/3400 rx\n"
+              "Adapter 1: Wireless Two (" + SimA() + ")\n"
+              "  link down, 5 tx/-7 rx\n"
+              "Adapter 2: Third (" + SimB() + ")\n"
+              "  link up, 1 tx/2 rx\n",
+              text.out);
+
+    // --json may also stand before the command.
+    DiagResult document = RunDiag("--json status");
+    EXPECT_EQ(0u, document.exitCode);
+    json parsed = ParseJson(document.out);
+    EXPECT_EQ("status", parsed["command"]);
+    ASSERT_EQ(3u, parsed["adapters"].size());
+    const json& wireless = parsed["adapters"][1];
+    EXPECT_EQ("Wireless Two", wireless["name"]);
+    EXPECT_EQ(false, wireless["link"]);
+    EXPECT_EQ(5, wireless["framesSent"]);
+    EXPECT_EQ(-7, wireless["framesReceived"]);
+    EXPECT_EQ("5 tx/-7 rx", wireless["tip"]);
+    EXPECT_EQ(true, parsed["adapters"][0]["link"]);
+}
+
+TEST_F(CommandLineTest, TestRunsEveryTestOfEveryAdapterWithThePagesResultTexts)
+{
+    UseTwoPlugins();
+    DiagResult text = RunDiag("test");
+    EXPECT_EQ(1u, text.exitCode);   // Wireless Two fails its register test
+    EXPECT_EQ("", text.err);
+    EXPECT_EQ("Adapter 0: Fast One (" + SimA() + ")\n"
+              "  passed  Loopback test\n"
+              "  passed  Register test\n"
+              "  Result: Diagnostic test passed.\n"
+              "Adapter 1: Wireless Two (" + SimA() + ")\n"
+              "  passed  Loopback test\n"
+              "  FAILED  Register test\n"
+              "  Result: The simulated cable is unplugged.\n"
+              "Adapter 2: Third (" + SimB() + ")\n"
+              "  passed  Register test\n"
+              "  Result: Diagnostic test passed.\n"
+              "Summary: 3 adapters, 2 passed, 1 failed.\n",
+              text.out);
+
+    DiagResult document = RunDiag("test --json");
+    EXPECT_EQ(1u, document.exitCode);
+    json parsed = ParseJson(document.out);
+    EXPECT_EQ("test", parsed["command"]);
+    EXPECT_EQ(1, parsed["exitCode"]);
+    EXPECT_EQ(false, parsed["stopped"]);
+    EXPECT_EQ((json { { "adapters", 3 }, { "passed", 2 }, { "failed", 1 }, { "errors", 0 }, { "notTested", 0 } }),
+              parsed["summary"]);
+    ASSERT_EQ(3u, parsed["adapters"].size());
+    const json& wireless = parsed["adapters"][1];
+    EXPECT_EQ("failed", wireless["outcome"]);
+    EXPECT_EQ((json { { "code", 9 }, { "passed", false }, { "text", "The simulated cable is unplugged." } }),
+              wireless["result"]);
+    EXPECT_EQ((json::array({ { { "index", 0 }, { "name", "Loopback test" }, { "outcome", "passed" } },
+                             { { "index", 1 }, { "name", "Register test" }, { "outcome", "failed" } } })),
+              wireless["tests"]);
+    EXPECT_EQ("passed", parsed["adapters"][0]["outcome"]);
+    EXPECT_EQ("Diagnostic test passed.", parsed["adapters"][2]["result"]["text"]);
+}
+
+TEST_F(CommandLineTest, OneAdapterByIndexOrByName)
+{
+    UseTwoPlugins();
+    struct Case {
+        const char* arguments;
+        const char* expectedName;
+        DWORD expectedExitCode;
+    } cases[] = {
+        { "test --adapter 2", "Third", 0 },
+        { "test --adapter 1", "Wireless Two", 1 },
+        { "--adapter \"wireless two\" test", "Wireless Two", 1 },   // names match whatever the case
+        { "test --adapter Third", "Third", 0 },
+        { "list --adapter 0", "Fast One", 0 },
+        { "status --adapter 1", "Wireless Two", 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        DiagResult result = RunDiag(std::string(c.arguments) + " --json");
+        EXPECT_EQ(c.expectedExitCode, result.exitCode);
+        json parsed = ParseJson(result.out);
+        ASSERT_EQ(1u, parsed["adapters"].size());
+        EXPECT_EQ(c.expectedName, parsed["adapters"][0]["name"]);
+    }
+}
+
+TEST_F(CommandLineTest, TestOutcomesAndTheirExitCodes)
+{
+    struct Case {
+        const char* tests;
+        DWORD expectedExitCode;
+        const char* expectedLines;
+        const char* expectedError;   // part of standard error; "" for none
+    } cases[] = {
+        { "", 0, "  Result: Diagnostic test passed.\n", "" },
+        { "test=7:0\ntest=8:0\n", 0, "  passed  Loopback test\n  passed  Register test\n"
+                                     "  Result: Diagnostic test passed.\n", "" },
+        // A result with the high bit set names a string of the program itself.
+        { "test=7:0x80000017\n", 1, "  FAILED  Loopback test\n  Result: Diagnostic test aborted.\n", "" },
+        { "test=7:0x80000999\n", 1, "  FAILED  Loopback test\n  Result: Cannot load erro string\n", "" },
+        // Plug-in errors: a failure text the plug-in does not have, a test
+        // name it does not have, and TestName reporting a failure.
+        { "test=7:12\n", 4, "  FAILED  Loopback test\n  Result: (plug-in error)\n",
+          "adapter 0 (Only): Cannot load string resource 12" },
+        { "test=12:0\n", 4, "  passed  \n  Result: Diagnostic test passed.\n",
+          "adapter 0 (Only): Cannot load string resource 12" },
+        { "test=0x80000005:0\n", 4, "  Result: Diagnostic test aborted.\n",
+          "adapter 0 (Only): The simulated adapter could not be released." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tests);
+        SetScenario("SIMA", std::string("adapter=Only\n") + c.tests);
+        UsePlugins(SimA());
+        DiagResult result = RunDiag("test");
+        EXPECT_EQ(c.expectedExitCode, result.exitCode);
+        EXPECT_EQ("Adapter 0: Only (" + SimA() + ")\n" + c.expectedLines, result.out.substr(0, result.out.rfind("Summary")));
+        if (*c.expectedError) {
+            EXPECT_NE(std::string::npos, result.err.find(std::string("kr220diag.exe: ") + c.expectedError))
+                << result.err;
+        } else {
+            EXPECT_EQ("", result.err);
+        }
+
+        json parsed = ParseJson(RunDiag("test --json").out);
+        EXPECT_EQ(c.expectedExitCode, parsed["exitCode"]);
+        EXPECT_EQ(*c.expectedError != '\0', parsed["adapters"][0]["error"].is_string());
+    }
+}
+
+TEST_F(CommandLineTest, PluginErrorGoesToStandardErrorAndTheOtherAdaptersGoOn)
+{
+    // The second adapter cannot be selected.
+    UseTwoPlugins("adapter=Fast One\ntest=7:0\nadapter=Broken\nselect=6\ntest=7:0\n");
+    const char* expectedError =
+        "kr220diag.exe: adapter 1 (Broken): The simulated adapter could not be selected.\n";
+    for (const char* command : { "list", "status", "test" }) {
+        SCOPED_TRACE(command);
+        DiagResult text = RunDiag(command);
+        EXPECT_EQ(4u, text.exitCode);
+        EXPECT_EQ(expectedError, text.err);
+        EXPECT_NE(std::string::npos, text.out.find("Adapter 1: Broken (" + SimA() + ")\n  (plug-in error)\n"));
+        EXPECT_NE(std::string::npos, text.out.find("Adapter 2: Third"));
+
+        DiagResult document = RunDiag(std::string(command) + " --json");
+        EXPECT_EQ(4u, document.exitCode);
+        EXPECT_EQ(expectedError, document.err);
+        json parsed = ParseJson(document.out);
+        EXPECT_EQ(4, parsed["exitCode"]);
+        ASSERT_EQ(3u, parsed["adapters"].size());
+        EXPECT_EQ("The simulated adapter could not be selected.", parsed["adapters"][1]["error"]);
+        EXPECT_TRUE(parsed["adapters"][2]["error"].is_null());
+    }
+    EXPECT_NE(std::string::npos, RunDiag("test").out.find("Summary: 3 adapters, 2 passed, 0 failed, 1 plug-in error."));
+}
+
+TEST_F(CommandLineTest, NoPluginOrNoAdapterEndsWithCodeThree)
+{
+    const char* lists[] = { "NOSUCH.DLL", ";SIMA.DLL", "SIMA.DLL" };
+    SetScenario("SIMA", "# no adapter\n");
+    for (const char* list : lists) {
+        SCOPED_TRACE(list);
+        UsePlugins(list == std::string("SIMA.DLL") ? SimA() : list);
+        for (const char* command : { "list", "test", "status" }) {
+            DiagResult text = RunDiag(command);
+            EXPECT_EQ(3u, text.exitCode);
+            EXPECT_EQ("", text.out);
+            EXPECT_NE(std::string::npos, text.err.find("kr220diag.exe: no adapter found")) << text.err;
+
+            DiagResult document = RunDiag(std::string(command) + " --json");
+            EXPECT_EQ(3u, document.exitCode);
+            json parsed = ParseJson(document.out);
+            EXPECT_EQ(command, parsed["command"]);
+            EXPECT_EQ(3, parsed["exitCode"]);
+            EXPECT_TRUE(parsed["adapters"].empty());
+            EXPECT_TRUE(parsed["error"].is_string());
+        }
+    }
+}
+
+TEST_F(CommandLineTest, BadArgumentsGiveAReasonTheUsageAndCodeTwo)
+{
+    UseTwoPlugins("adapter=Twin\nadapter=Twin\n");
+    struct Case {
+        const char* arguments;
+        const char* expectedReason;
+    } cases[] = {
+        { "", "a command is needed: list, test or status" },
+        { "--json", "a command is needed" },
+        { "bogus", "unknown command \"bogus\"; the commands are list, test and status" },
+        { "--json bogus", "unknown command \"bogus\"" },
+        { "list --frobnicate", "--frobnicate" },
+        { "list test", "test" },
+        { "test --adapter", "--adapter" },
+        { "test --adapter 3", "there is no adapter 3: 3 adapters found" },
+        { "status --adapter 99999999999999", "there is no adapter 99999999999999" },
+        { "test --adapter Nothing", "no adapter is named \"Nothing\"" },
+        { "list --adapter twin", "2 adapters are named \"twin\"; give its index" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        DiagResult result = RunDiag(c.arguments);
+        EXPECT_EQ(2u, result.exitCode);
+        EXPECT_EQ("", result.out);
+        EXPECT_EQ(0u, result.err.find("kr220diag.exe: ")) << result.err;
+        EXPECT_NE(std::string::npos, result.err.find(c.expectedReason)) << result.err;
+        EXPECT_NE(std::string::npos, result.err.find("\nUsage: kr220diag.exe [--json] [--adapter N|NAME] list|test|status\n"))
+            << result.err;
+    }
+}
+
+TEST_F(CommandLineTest, HelpPrintsTheUsage)
+{
+    for (const char* arguments : { "--help", "-h", "test --help" }) {
+        SCOPED_TRACE(arguments);
+        DiagResult result = RunDiag(arguments);
+        EXPECT_EQ(0u, result.exitCode);
+        EXPECT_EQ("", result.err);
+        EXPECT_NE(std::string::npos, result.out.find("Usage: kr220diag.exe")) << result.out;
+        EXPECT_NE(std::string::npos, result.out.find("--adapter N|NAME")) << result.out;
+        EXPECT_NE(std::string::npos, result.out.find("  4  a plug-in error")) << result.out;
+    }
+    EXPECT_NE(std::string::npos, RunDiag("--help").out.find("  status  "));
+}
+
+TEST_F(CommandLineTest, CtrlCStopsTheRunAfterTheTestInProgress)
+{
+    UseTwoPlugins("adapter=Slow\ntest=7:0:3000\ntest=8:0\ntest=7:0\n");
+    CDiagProcess process("test", true);
+    ASSERT_TRUE(process.Started());
+    ASSERT_TRUE(process.WaitForOutput("Adapter 0: Slow"));
+    ASSERT_TRUE(process.SendCtrlC());
+    EXPECT_EQ(1u, process.Wait());
+    EXPECT_NE(std::string::npos, process.Errors().find("kr220diag.exe: stopping the test")) << process.Errors();
+    // The test in progress (if the worker had begun it) ran to its end; no
+    // later test and no later adapter ran.
+    std::string out = process.Output();
+    EXPECT_EQ(std::string::npos, out.find("Register test")) << out;
+    EXPECT_NE(std::string::npos, out.find("  Result: Diagnostic test aborted.\n")) << out;
+    EXPECT_EQ(std::string::npos, out.find("Adapter 1:")) << out;
+    EXPECT_NE(std::string::npos, out.find("Summary: 2 adapters, 0 passed, 1 failed, 1 not tested (stopped with Ctrl+C).\n"))
+        << out;
+}
+
+TEST_F(CommandLineTest, CtrlCStopsAJsonRun)
+{
+    UseTwoPlugins("adapter=Slow\ntest=7:0:3000\ntest=8:0\n");
+    CDiagProcess process("test --json", true);
+    ASSERT_TRUE(process.Started());
+    // No text comes before the end; the plug-in is loaded once Ctrl+C counts as a stop.
+    ASSERT_TRUE(process.WaitForModule("SIMA.DLL"));
+    Sleep(500);
+    ASSERT_TRUE(process.SendCtrlC());
+    EXPECT_EQ(1u, process.Wait());
+    json parsed = ParseJson(process.Output());
+    EXPECT_EQ(true, parsed["stopped"]);
+    EXPECT_EQ(1, parsed["exitCode"]);
+    EXPECT_EQ(0, parsed["summary"]["passed"]);
+    const json& slow = parsed["adapters"][0];
+    EXPECT_TRUE(slow["outcome"] == "failed" || slow["outcome"] == "not tested") << slow;
+    if (slow["outcome"] == "failed") {
+        EXPECT_EQ("Diagnostic test aborted.", slow["result"]["text"]);
+    }
+    EXPECT_LE(slow["tests"].size(), 1u);
+    EXPECT_EQ("not tested", parsed["adapters"][1]["outcome"]);
+}
+
+TEST_F(CommandLineTest, CtrlCGivesUpOnATestThatOverrunsTheStop)
+{
+    UseTwoPlugins("adapter=Stuck\ntest=7:0:20000\n");
+    CDiagProcess process("test", true);
+    ASSERT_TRUE(process.Started());
+    ASSERT_TRUE(process.WaitForOutput("Adapter 0: Stuck"));
+    Sleep(300);
+    DWORD start = GetTickCount();
+    ASSERT_TRUE(process.SendCtrlC());
+    EXPECT_EQ(1u, process.Wait());
+    EXPECT_GE(GetTickCount() - start, 9000u);   // ten seconds' grace, as the page gives
+    EXPECT_NE(std::string::npos, process.Output().find("  stopped Loopback test\n  Result: Diagnostic test aborted.\n"))
+        << process.Output();
+}
+
+TEST_F(CommandLineTest, RunsWhileTheDialogIsOpen)
+{
+    UseTwoPlugins();
+    std::string dialogProgram = DistFolder() + "kr220dia.exe";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION dialogProcess = {};
+    std::string command = "\"" + dialogProgram + "\"";
+    ASSERT_TRUE(CreateProcessA(dialogProgram.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &dialogProcess));
+    HWND dialog = nullptr;
+    for (int i = 0; i < 300 && !dialog; ++i) {
+        Sleep(100);
+        HWND found = FindWindowA("#32770", "Tavrolin Information and Diagnostics");
+        DWORD owner = 0;
+        GetWindowThreadProcessId(found, &owner);
+        if (found && owner == dialogProcess.dwProcessId && IsWindowVisible(found))
+            dialog = found;
+    }
+    EXPECT_NE(nullptr, dialog) << "the dialog did not open";
+
+    DiagResult list = RunDiag("list --json");
+    EXPECT_EQ(0u, list.exitCode);
+    EXPECT_EQ(3u, ParseJson(list.out)["adapters"].size());
+    EXPECT_EQ(1u, RunDiag("test").exitCode);
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(dialogProcess.hProcess, 0));   // the dialog goes on
+
+    if (dialog)
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(dialogProcess.hProcess, 30000));
+    if (WaitForSingleObject(dialogProcess.hProcess, 0) == WAIT_TIMEOUT)
+        TerminateProcess(dialogProcess.hProcess, 99);
+    CloseHandle(dialogProcess.hThread);
+    CloseHandle(dialogProcess.hProcess);
+}
