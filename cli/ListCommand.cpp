@@ -3,7 +3,6 @@
 #include "Commands.h"
 #include "ExitCodes.h"
 #include "Output.h"
-#include <iterator>
 #include <map>
 
 namespace {

@@ -8,6 +8,7 @@
 #include "NicCard.h"
 #include "Output.h"
 #include "TestRun.h"
+#include <cctype>
 
 namespace {
 
@@ -100,6 +101,8 @@ public:
 private:
     std::string TestName(int nameId)
     {
+        if (nameId == 0)
+            return "";   // a test the plug-in no longer names, as the page shows it
         try {
             CString name;
             m_adapter.card->LoadDllString(name, static_cast<UINT>(nameId));
