@@ -1,6 +1,7 @@
 // kr220diag.exe run as its own process against copies of the simulated
 // plug-in: what each command prints as text and as JSON, its exit codes,
 // Ctrl+C during a test, and a run beside an open dialog.
+#include "ChildProcess.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 #include <tlhelp32.h>
@@ -570,35 +571,17 @@ TEST_F(CommandLineTest, CtrlCGivesUpOnATestThatOverrunsTheStop)
 TEST_F(CommandLineTest, RunsWhileTheDialogIsOpen)
 {
     UseTwoPlugins();
-    std::string dialogProgram = DistFolder() + "kr220dia.exe";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION dialogProcess = {};
-    std::string command = "\"" + dialogProgram + "\"";
-    ASSERT_TRUE(CreateProcessA(dialogProgram.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &dialogProcess));
-    HWND dialog = nullptr;
-    for (int i = 0; i < 300 && !dialog; ++i) {
-        Sleep(100);
-        HWND found = FindWindowA("#32770", "Tavrolin Information and Diagnostics");
-        DWORD owner = 0;
-        GetWindowThreadProcessId(found, &owner);
-        if (found && owner == dialogProcess.dwProcessId && IsWindowVisible(found))
-            dialog = found;
-    }
-    EXPECT_NE(nullptr, dialog) << "the dialog did not open";
+    Process dialogProcess(DistFolder() + "kr220dia.exe");
+    ASSERT_TRUE(dialogProcess.started);
+    HWND dialog = WaitForDialog(dialogProcess);
+    ASSERT_NE(nullptr, dialog) << "the dialog did not open";
 
     DiagResult list = RunDiag("list --json");
     EXPECT_EQ(0u, list.exitCode);
     EXPECT_EQ(3u, ParseJson(list.out)["adapters"].size());
     EXPECT_EQ(1u, RunDiag("test").exitCode);
-    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(dialogProcess.hProcess, 0));   // the dialog goes on
+    EXPECT_TRUE(dialogProcess.Running());   // and the dialog goes on
 
-    if (dialog)
-        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(dialogProcess.hProcess, 30000));
-    if (WaitForSingleObject(dialogProcess.hProcess, 0) == WAIT_TIMEOUT)
-        TerminateProcess(dialogProcess.hProcess, 99);
-    CloseHandle(dialogProcess.hThread);
-    CloseHandle(dialogProcess.hProcess);
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(0u, dialogProcess.WaitForExit(30000));
 }
