@@ -568,6 +568,57 @@ TEST_F(CommandLineTest, CtrlCGivesUpOnATestThatOverrunsTheStop)
         << process.Output();
 }
 
+// The hostile test plug-in, misbehaving as KR220HOSTILE says: the console
+// stands on the same guarded plug-in layer as the dialog.
+class HostileCommandLineTest : public CommandLineTest {
+protected:
+    void UseHostile(const char* how)
+    {
+        SetEnvironmentVariableA("KR220HOSTILE", how);
+        UsePlugins(TestFolder() + "HOSTILE.DLL");
+    }
+    ~HostileCommandLineTest() override { SetEnvironmentVariableA("KR220HOSTILE", nullptr); }
+};
+
+TEST_F(HostileCommandLineTest, OverlongNamesAndValuesAreCutTo51Characters)
+{
+    UseHostile("long-texts");
+    DiagResult result = RunDiag("list --json");
+    EXPECT_EQ(0u, result.exitCode);
+    EXPECT_EQ("", result.err);
+    json parsed = ParseJson(result.out);
+    ASSERT_EQ(2u, parsed["adapters"].size());
+    const std::string cut(51, 'X');
+    for (const json& adapter : parsed["adapters"]) {
+        EXPECT_EQ(cut, adapter["name"]);
+        EXPECT_EQ(cut, adapter["facts"]["description"]);
+        EXPECT_EQ(cut, adapter["facts"]["macAddress"]);
+    }
+    EXPECT_EQ(std::string::npos, RunDiag("list").out.find(cut + "X"));
+}
+
+TEST_F(HostileCommandLineTest, EndlessOrHugeListsStopAtTheLimit)
+{
+    UseHostile("endless-summary");
+    DiagResult list = RunDiag("list --json");
+    EXPECT_EQ(0u, list.exitCode);
+    EXPECT_EQ("Hostile value 1", ParseJson(list.out)["adapters"][1]["facts"]["description"]);
+
+    for (const char* how : { "endless-tests", "many-tests" }) {
+        SCOPED_TRACE(how);
+        UseHostile(how);
+        DiagResult run = RunDiag("test --json");
+        EXPECT_EQ(0u, run.exitCode) << run.err;
+        json parsed = ParseJson(run.out);
+        ASSERT_EQ(2u, parsed["adapters"].size());
+        for (const json& adapter : parsed["adapters"]) {
+            EXPECT_EQ("passed", adapter["outcome"]);
+            ASSERT_EQ(1000u, adapter["tests"].size());
+            EXPECT_EQ(999, adapter["tests"][999]["index"]);
+        }
+    }
+}
+
 TEST_F(CommandLineTest, RunsWhileTheDialogIsOpen)
 {
     UseTwoPlugins();
