@@ -53,22 +53,31 @@ void ShowEveryPage(HWND dialog, CPeakMemory& memory)
     HWND sheet = FindSheet(dialog);
     for (int page = 0, count = PageCount(sheet); page < count; ++page) {
         ShowPage(sheet, page);
-        memory.Sample();
+        memory.Watch(SAMPLE_MS);
     }
 }
 
+// The peak after each step of using our dialog, for where the memory goes.
+enum Step { SHOWN, PAGES, TRAY_ICON, DIAGNOSTIC_RUN, STEPS };
+const char* const STEP_NAMES[STEPS] = { "shown", "every page", "tray icon", "diagnostic run" };
+
 // The dialog in use: every page, the tray icon, one diagnostic run.
-void UseOurDialog(HWND dialog, CPeakMemory& memory)
+void UseOurDialog(HWND dialog, CPeakMemory& memory, double (&peaks)[STEPS])
 {
+    peaks[SHOWN] = memory.PeakMb();
     ShowEveryPage(dialog, memory);
+    peaks[PAGES] = memory.PeakMb();
     Click(dialog, IDC_TRAY_CHECK);
+    memory.Watch(SAMPLE_MS);
+    peaks[TRAY_ICON] = memory.PeakMb();
     HWND tests = ShowPage(FindSheet(dialog), 1);
     Click(tests, IDC_TEST_CHIP);
     memory.WatchUntil([tests] { return IsControlEnabled(tests, IDC_TEST_CHIP); }, RUN_WAIT_MS);
     memory.Watch(TRAY_TICKS_MS);
+    peaks[DIAGNOSTIC_RUN] = memory.PeakMb();
 }
 
-double PeakMb(const BenchProgram& program, bool inUse)
+double PeakMb(const BenchProgram& program, bool inUse, double (&peaks)[STEPS])
 {
     CBenchProcess process;
     if (process.StartAndWaitForDialog(program) < 0)
@@ -77,7 +86,7 @@ double PeakMb(const BenchProgram& program, bool inUse)
     memory.Watch(SETTLE_MS);
     if (inUse) {
         if (program.path == OurProgram().path)
-            UseOurDialog(process.Dialog(), memory);
+            UseOurDialog(process.Dialog(), memory, peaks);
         else
             ShowEveryPage(process.Dialog(), memory);
         memory.Watch(SETTLE_MS);
@@ -91,20 +100,24 @@ void Measure(const char* what, bool inUse)
     BenchProgram ours = OurProgram();
     BenchProgram bare = BareProgram();
     std::vector<double> oursMb, bareMb, ratios;
+    std::vector<double> stepGrowth[STEPS];
     for (int pair = 0; pair < PAIRS; ++pair) {
+        double peaks[STEPS] = {};
         double o, b;
         if (pair % 2 == 0) {
-            o = PeakMb(ours, inUse);
-            b = PeakMb(bare, inUse);
+            o = PeakMb(ours, inUse, peaks);
+            b = PeakMb(bare, inUse, peaks);
         } else {
-            b = PeakMb(bare, inUse);
-            o = PeakMb(ours, inUse);
+            b = PeakMb(bare, inUse, peaks);
+            o = PeakMb(ours, inUse, peaks);
         }
         if (o <= 0 || b <= 0)
             continue;
         oursMb.push_back(o);
         bareMb.push_back(b);
         ratios.push_back(o / b);
+        for (int step = PAGES; step < STEPS; ++step)
+            stepGrowth[step].push_back(peaks[step] - peaks[step - 1]);
     }
     if (ratios.empty()) {
         printf("  -   peak private memory, %s: not measured (no dialog came up)\n", what);
@@ -114,6 +127,12 @@ void Measure(const char* what, bool inUse)
     printf("%.2f  peak private memory, %s: %.2f times the bare dialog (target <= %.1f); median %.1f MB against "
            "%.1f MB, %zu paired runs\n",
            ratio / TARGET_RATIO, what, ratio, TARGET_RATIO, Median(oursMb), Median(bareMb), ratios.size());
+    if (inUse) {
+        printf("      growth after the dialog was shown (medians):");
+        for (int step = PAGES; step < STEPS; ++step)
+            printf("%s %s +%.2f MB", step == PAGES ? "" : ",", STEP_NAMES[step], Median(stepGrowth[step]));
+        printf("\n");
+    }
 }
 
 } // namespace

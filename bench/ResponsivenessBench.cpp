@@ -1,7 +1,8 @@
 // How soon the user-interface thread of kr220dia.exe answers a message sent
 // from another process while diagnostic runs follow one another and the tray
 // icon ticks. The simulated plug-in plays the tests: once many instant ones,
-// once a few slow ones. The bare dialog program runs at the same time and is
+// once a few slow ones; then KR220NIC.DLL runs its own tests on the
+// machine's adapter. The bare dialog program runs at the same time and is
 // sent the same messages in turn, which shows what the shared machine itself
 // adds. Prints the 99th percentile of the reply times against 50 ms.
 #include "BenchSupport.h"
@@ -18,7 +19,8 @@ const int DIAGNOSTICS_PAGE = 1;
 
 struct Phase {
     const char* name;
-    std::string scenario;
+    const char* plugin;
+    std::string scenario;   // of the simulated plug-in
 };
 
 std::string AdapterWithTests(int count, int durationMs)
@@ -38,6 +40,7 @@ struct Replies {
 Replies Probe(const Phase& phase)
 {
     Replies replies;
+    CPluginSetting plugin(phase.plugin);
     CSimScenario scenario(phase.scenario);
     CBenchProcess bare, ours;
     if (bare.StartAndWaitForDialog(BareProgram()) < 0 || ours.StartAndWaitForDialog(OurProgram()) < 0)
@@ -71,21 +74,21 @@ void Report(const Phase& phase, const Replies& replies)
         return;
     }
     double p99 = Percentile(replies.ours, 0.99);
-    double slowest = Percentile(replies.ours, 1.0);
     printf("%.2f  UI thread's reply to another process, %s, tray icon ticking: 99th percentile %.1f ms "
-           "(target <= %.0f ms); slowest %.1f ms, median %.2f ms; bare dialog meanwhile %.1f ms; %zu messages, %d runs\n",
-           p99 / TARGET_MS, phase.name, p99, TARGET_MS, slowest, Median(replies.ours),
-           Percentile(replies.bare, 0.99), replies.ours.size(), replies.runs);
+           "(target <= %.0f ms); median %.2f ms, slowest %.1f ms; the bare dialog meanwhile %.1f ms and %.1f ms; "
+           "%zu messages, %d runs\n",
+           p99 / TARGET_MS, phase.name, p99, TARGET_MS, Median(replies.ours), Percentile(replies.ours, 1.0),
+           Percentile(replies.bare, 0.99), Percentile(replies.bare, 1.0), replies.ours.size(), replies.runs);
 }
 
 } // namespace
 
 int main()
 {
-    CPluginSetting plugin("SIMNIC.DLL");
     const Phase phases[] = {
-        { "runs of 40 instant tests", AdapterWithTests(40, 0) },
-        { "runs of 4 tests of 400 ms", AdapterWithTests(4, 400) },
+        { "runs of 40 instant tests", "SIMNIC.DLL", AdapterWithTests(40, 0) },
+        { "runs of 4 tests of 400 ms", "SIMNIC.DLL", AdapterWithTests(4, 400) },
+        { "KR220NIC.DLL's own tests", "KR220NIC.DLL", "" },
     };
     for (const Phase& phase : phases)
         Report(phase, Probe(phase));

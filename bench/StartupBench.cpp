@@ -5,12 +5,11 @@
 // against the target of 1.15 times the bare program.
 #include "BenchSupport.h"
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
 const int WARM_UP_RUNS = 2;
-const int PAIRS = 20;
+const int PAIRS = 25;
 const double TARGET_RATIO = 1.15;
 
 // One start of the program to its visible dialog; the dialog is closed again.
@@ -18,7 +17,6 @@ double TimeStart(const BenchProgram& program)
 {
     CBenchProcess process;
     double ms = process.StartAndWaitForDialog(program);
-    if (getenv("KR220_BENCH_VERBOSE")) printf("      %s %.0f ms private %.1f MB\n", program.label, ms, PrivateBytes(process.Handle()) / 1048576.0);
     process.Close();
     return ms;
 }
@@ -53,7 +51,6 @@ PairedTimes RunPairs(const BenchProgram& ours, const BenchProgram& bare)
         times.ours.push_back(oursMs);
         times.bare.push_back(bareMs);
         times.ratios.push_back(oursMs / bareMs);
-        if (getenv("KR220_BENCH_VERBOSE")) printf("    pair %d: ours %.0f bare %.0f\n", pair, oursMs, bareMs);
     }
     return times;
 }
@@ -65,10 +62,10 @@ void Report(const char* plugin, const PairedTimes& times)
         return;
     }
     double ratio = Median(times.ratios);
-    printf("%.2f  start-up to the dialog shown, plug-in %s: %.2f times the bare dialog (target <= %.2f); "
-           "median %.0f ms against %.0f ms, %zu paired runs",
-           ratio / TARGET_RATIO, plugin, ratio, TARGET_RATIO, Median(times.ours), Median(times.bare),
-           times.ratios.size());
+    printf("%.2f  start-up to the dialog shown, plug-in %s: %.2f times the bare dialog (target <= %.2f), "
+           "median of %zu paired runs; medians %.0f ms against %.0f ms, fastest %.0f ms against %.0f ms",
+           ratio / TARGET_RATIO, plugin, ratio, TARGET_RATIO, times.ratios.size(), Median(times.ours),
+           Median(times.bare), Percentile(times.ours, 0), Percentile(times.bare, 0));
     if (times.failures)
         printf(", %d failed", times.failures);
     printf("\n");
