@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the benchmark programs and runs them under Wine on a virtual display,
-# one section per benchmark. Each prints one line per figure: the priorities
-# benchmark its ratio to the target first (below 1.00 meets the target), then
-# what was measured; the soak its counts at the start and end of each phase.
+# one section per benchmark. Each prints one line per figure: the priorities,
+# start-up, responsiveness and memory benchmarks its ratio to the target first
+# (below 1.00 meets the target), then what was measured; the soak its counts
+# at the start and end of each phase.
 set -e
 # The benchmarks write and remove registry keys: they get a Wine prefix of
 # their own, so the settings of the prefix that run.sh uses stay as they are.
@@ -27,5 +28,17 @@ cmake --build "$ROOT/build/$target" --target cos_apply_bench >/dev/null
 # openings). Flat figures mean nothing leaks.
 cmake --build "$ROOT/build/$target" --target kr220_soak >/dev/null
 (cd "$ROOT/build/$target/tests" && "$loader" ./kr220_soak.exe)
+
+# Start-up to the dialog shown, against the bare dialog program.
+cmake --build "$ROOT/build/$target" --target startup_bench >/dev/null
+(cd "$bench" && "$loader" ./startup_bench.exe)
+
+# The user-interface thread's replies during diagnostic runs and tray ticks.
+cmake --build "$ROOT/build/$target" --target responsiveness_bench >/dev/null
+(cd "$bench" && "$loader" ./responsiveness_bench.exe)
+
+# Peak private memory of the running dialog, against the bare dialog program.
+cmake --build "$ROOT/build/$target" --target memory_bench >/dev/null
+(cd "$bench" && "$loader" ./memory_bench.exe)
 
 wineserver -k 2>/dev/null || true

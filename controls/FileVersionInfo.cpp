@@ -1,5 +1,20 @@
 #include "FileVersionInfo.h"
+#include "SystemLibrary.h"
 #include <cstring>
+
+namespace {
+
+// VERSION.DLL is needed by the About box only.
+CSystemLibrary g_versionLibrary("VERSION.DLL");
+
+BOOL QueryValue(const void* block, LPCSTR path, void** value, UINT* length)
+{
+    auto query = g_versionLibrary.Find<decltype(&VerQueryValueA)>("VerQueryValueA");
+    // VerQueryValue wants a writable block; it does not change it.
+    return query && query(const_cast<void*>(block), path, value, length);
+}
+
+} // namespace
 
 BOOL CFileVersionInfo::Load(HMODULE module)
 {
@@ -19,13 +34,13 @@ BOOL CFileVersionInfo::Load(HMODULE module)
 
     void* root = nullptr;
     UINT rootSize = 0;
-    if (!VerQueryValueA(m_block.data(), "\\", &root, &rootSize) || rootSize < sizeof m_fixed)
+    if (!QueryValue(m_block.data(), "\\", &root, &rootSize) || rootSize < sizeof m_fixed)
         return FALSE;
     memcpy(&m_fixed, root, sizeof m_fixed);
 
     void* translation = nullptr;
     UINT translationSize = 0;
-    if (VerQueryValueA(m_block.data(), "\\VarFileInfo\\Translation", &translation, &translationSize) &&
+    if (QueryValue(m_block.data(), "\\VarFileInfo\\Translation", &translation, &translationSize) &&
         translationSize >= 4) {
         DWORD first;
         memcpy(&first, translation, sizeof first);
@@ -43,8 +58,7 @@ CString CFileVersionInfo::GetString(LPCSTR name) const
     path.Format("\\StringFileInfo\\%04x%04x\\%s", m_language, m_codePage, name);
     void* value = nullptr;
     UINT length = 0;
-    // VerQueryValue wants a writable block; it does not change it.
-    if (!VerQueryValueA(const_cast<BYTE*>(m_block.data()), path, &value, &length) || !value)
+    if (!QueryValue(m_block.data(), path, &value, &length) || !value)
         return CString();
     return CString(static_cast<const char*>(value));
 }

@@ -1,5 +1,5 @@
 #include "StaticLink.h"
-#include <shellapi.h>
+#include "Shell.h"
 
 IMPLEMENT_DYNAMIC(CStaticLink, CStatic)
 
@@ -30,7 +30,7 @@ void CStaticLink::OnClicked()
 {
     if (m_link.IsEmpty())
         m_link = GetWindowText();
-    HINSTANCE result = ShellExecuteA(nullptr, "open", m_link, nullptr, nullptr, SW_SHOWNORMAL);
+    HINSTANCE result = AfxShellExecute(nullptr, "open", m_link, nullptr, nullptr, SW_SHOWNORMAL);
     if (reinterpret_cast<INT_PTR>(result) <= 32) {
         MessageBeep(MB_OK);
         return;

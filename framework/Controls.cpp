@@ -1,4 +1,5 @@
 #include "Controls.h"
+#include "SystemLibrary.h"
 #include <commctrl.h>
 #include <richedit.h>
 
@@ -6,8 +7,8 @@ IMPLEMENT_DYNAMIC(CStatic, CWnd)
 
 BOOL AfxInitRichEdit()
 {
-    static HMODULE library = ::LoadLibraryA("RICHED32.DLL");
-    return library != nullptr;
+    static CSystemLibrary library("RICHED32.DLL");
+    return library.Load();
 }
 
 BOOL CProgressCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)

@@ -33,7 +33,8 @@ public:
     void WrapAtWindowWidth() { SendMessage(EM_SETTARGETDEVICE, 0, 0); }
 };
 
-// Loads the library that provides the "RICHEDIT" window class.
+// Loads the library that provides the "RICHEDIT" window class (once; later
+// calls only tell whether it is there).
 BOOL AfxInitRichEdit();
 
 // A list box. Owner-drawn list boxes override DrawItem and MeasureItem, which

@@ -1,5 +1,6 @@
 #include "TrayIcon.h"
 #include "ModuleState.h"
+#include "Shell.h"
 
 namespace {
 // The first form of the record, which every shell reads, holds 64 tip characters.
@@ -44,7 +45,7 @@ BOOL CTrayIcon::SetIconAndTip(HICON icon, LPCSTR tip)
     if (m_record.uCallbackMessage && m_record.hWnd)
         m_record.uFlags |= NIF_MESSAGE;
 
-    BOOL result = Shell_NotifyIconA(operation, &m_record);
+    BOOL result = AfxShellNotifyIcon(operation, &m_record);
     // After a removal or any failure the icon counts as not shown, so the
     // next icon is added afresh.
     if (operation == NIM_DELETE || !result)

@@ -40,8 +40,17 @@ private:
 
 CTestPage::CTestPage() : CPropertyPage(IDD_TESTS)
 {
-    // The log view's window class must exist before the page's window is made.
-    AfxInitRichEdit();
+    m_psp.pfnDlgProc = &TestPageDialogProc;
+}
+
+INT_PTR CALLBACK CTestPage::TestPageDialogProc(HWND window, UINT message, WPARAM w, LPARAM l)
+{
+    // The log view's window class must exist before the template's controls
+    // are made, and a dialog gets WM_SETFONT just before that. Loaded here,
+    // the library costs nothing until the user first opens the page.
+    if (message == WM_SETFONT)
+        AfxInitRichEdit();
+    return PageDialogProc(window, message, w, l);
 }
 
 CTestPage::~CTestPage()

@@ -64,6 +64,9 @@ public:
     CTestRunReport m_report;
 
 private:
+    // The page's dialog procedure: loads the rich edit library just before
+    // the page's window gets its controls.
+    static INT_PTR CALLBACK TestPageDialogProc(HWND window, UINT message, WPARAM w, LPARAM l);
     void SetButtons(bool running);
     // Shows the current run's end once the worker has reported it.
     void ShowRunEnd();

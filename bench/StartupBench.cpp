@@ -1,0 +1,90 @@
+// Times the start-up of kr220dia.exe against the bare dialog program: from
+// CreateProcess to the first sight of the visible main dialog. The two are
+// started in turns (the order alternating from pair to pair), so both see
+// the same load of a shared machine; prints the median of the paired runs
+// against the target of 1.15 times the bare program.
+#include "BenchSupport.h"
+#include <cstdio>
+
+namespace {
+
+const int WARM_UP_RUNS = 2;
+const int PAIRS = 25;
+const double TARGET_RATIO = 1.15;
+
+// One start of the program to its visible dialog; the dialog is closed again.
+double TimeStart(const BenchProgram& program)
+{
+    CBenchProcess process;
+    double ms = process.StartAndWaitForDialog(program);
+    process.Close();
+    return ms;
+}
+
+struct PairedTimes {
+    std::vector<double> ours;
+    std::vector<double> bare;
+    std::vector<double> ratios;
+    int failures = 0;
+};
+
+PairedTimes RunPairs(const BenchProgram& ours, const BenchProgram& bare)
+{
+    for (int i = 0; i < WARM_UP_RUNS; ++i) {
+        TimeStart(bare);
+        TimeStart(ours);
+    }
+    PairedTimes times;
+    for (int pair = 0; pair < PAIRS; ++pair) {
+        double oursMs, bareMs;
+        if (pair % 2 == 0) {
+            oursMs = TimeStart(ours);
+            bareMs = TimeStart(bare);
+        } else {
+            bareMs = TimeStart(bare);
+            oursMs = TimeStart(ours);
+        }
+        if (oursMs < 0 || bareMs < 0) {
+            ++times.failures;
+            continue;
+        }
+        times.ours.push_back(oursMs);
+        times.bare.push_back(bareMs);
+        times.ratios.push_back(oursMs / bareMs);
+    }
+    return times;
+}
+
+void Report(const char* plugin, const PairedTimes& times)
+{
+    if (times.ratios.empty()) {
+        printf("  -   start-up with %s: no run showed its dialog (%d failed)\n", plugin, times.failures);
+        return;
+    }
+    double ratio = Median(times.ratios);
+    printf("%.2f  start-up to the dialog shown, plug-in %s: %.2f times the bare dialog (target <= %.2f), "
+           "median of %zu paired runs; medians %.0f ms against %.0f ms, fastest %.0f ms against %.0f ms",
+           ratio / TARGET_RATIO, plugin, ratio, TARGET_RATIO, times.ratios.size(), Median(times.ours),
+           Median(times.bare), Percentile(times.ours, 0), Percentile(times.bare, 0));
+    if (times.failures)
+        printf(", %d failed", times.failures);
+    printf("\n");
+}
+
+} // namespace
+
+int main()
+{
+    BenchProgram ours = OurProgram();
+    BenchProgram bare = BareProgram();
+    {
+        CPluginSetting plugin("KR220NIC.DLL");
+        Report("KR220NIC.DLL", RunPairs(ours, bare));
+    }
+    {
+        CPluginSetting plugin("SIMNIC.DLL");
+        CSimScenario scenario("adapter=Simulated Adapter\nsummary=SIM\\0001|Simulated Adapter\ntest=7:0\npage=1\n");
+        Report("SIMNIC.DLL", RunPairs(ours, bare));
+    }
+    return 0;
+}
