@@ -56,6 +56,24 @@ stop_display() {
     XVFB_PID=""
 }
 
+# Waits for a window whose title contains name, lets it paint, and saves a
+# picture of it to file. Fails when no such window appears within 30 s.
+save_screenshot() {
+    name="$1"
+    shot="$2"
+    window=""
+    for _ in $(seq 150); do
+        window="$(xdotool search --name "$name" 2>/dev/null | head -n 1)" && [ -n "$window" ] && break
+        sleep 0.2
+    done
+    if [ -z "$window" ]; then
+        echo "no window \"$name\" appeared" >&2
+        return 1
+    fi
+    sleep 2
+    import -window "$window" "$shot"
+}
+
 # Where Debian's fonts-wine package puts Wine's own fonts ("MS Sans Serif",
 # "Tahoma", "Marlett", ...). This Wine does not look for them there.
 WINE_FONTS=/usr/share/wine/fonts

@@ -36,17 +36,36 @@ bool HasListView(HWND window)
 }
 
 // The applet registered for the Control Panel of the current user for the
-// time of a test.
+// time of a test; a registration made before (scripts/control-panel.sh) is
+// put back afterwards.
 class CplsRegistration {
 public:
     explicit CplsRegistration(const std::string& file)
     {
-        RegSetKeyValueA(HKEY_CURRENT_USER, CPLS_KEY, VALUE, REG_SZ, file.c_str(), static_cast<DWORD>(file.size() + 1));
+        char before[MAX_PATH] = "";
+        DWORD size = sizeof before;
+        m_hadValue = RegGetValueA(HKEY_CURRENT_USER, CPLS_KEY, VALUE, RRF_RT_REG_SZ, nullptr, before, &size) ==
+                     ERROR_SUCCESS;
+        m_before = before;
+        Set(file);
     }
-    ~CplsRegistration() { RegDeleteKeyValueA(HKEY_CURRENT_USER, CPLS_KEY, VALUE); }
+    ~CplsRegistration()
+    {
+        if (m_hadValue)
+            Set(m_before);
+        else
+            RegDeleteKeyValueA(HKEY_CURRENT_USER, CPLS_KEY, VALUE);
+    }
 
 private:
+    static void Set(const std::string& file)
+    {
+        RegSetKeyValueA(HKEY_CURRENT_USER, CPLS_KEY, VALUE, REG_SZ, file.c_str(), static_cast<DWORD>(file.size() + 1));
+    }
+
     static constexpr const char* VALUE = "kr220dia";
+    bool m_hadValue = false;
+    std::string m_before;
 };
 
 // A block of memory in another process, for the list view messages whose
@@ -227,7 +246,7 @@ TEST_F(ControlPanelTest, StartingTheAppletFromACommandLineOpensTheDialog)
     }
 }
 
-TEST_F(ControlPanelTest, ControlPanelListsTheAppletWithItsNameAndIcon)
+TEST_F(ControlPanelTest, ControlPanelListsTheAppletWithItsNameAndIconAndOpensIt)
 {
     CplsRegistration registration(AppletFile());
     ChildProcess panel(SystemProgram("control.exe"));
@@ -262,6 +281,21 @@ TEST_F(ControlPanelTest, ControlPanelListsTheAppletWithItsNameAndIcon)
     EXPECT_GT(shown.BestMatchOf(Pixels::OfIcon(icon, size, background)), 0.95);
     DestroyIcon(icon);
     FreeLibrary(applet);
+
+    // A double click on the item opens the main dialog, in a process that
+    // the Control Panel starts for the applet.
+    SetCursorPos((ours->iconRect.left + ours->iconRect.right) / 2, (ours->iconRect.top + ours->iconRect.bottom) / 2);
+    for (int click = 0; click < 2; ++click) {
+        mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+        mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    }
+    HWND dialog = WaitForWindowOfAnyProcess(DIALOG_CLASS, &IsMainDialog);
+    ASSERT_NE(nullptr, dialog) << "a double click on the item did not open the main dialog";
+    DWORD appletProcessId = 0;
+    GetWindowThreadProcessId(dialog, &appletProcessId);
+    ChildProcess appletProcess(appletProcessId);
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(0u, appletProcess.WaitForExit(30000));
 
     PostMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(0u, panel.WaitForExit(30000));

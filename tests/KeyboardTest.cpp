@@ -12,16 +12,6 @@
 
 namespace {
 
-// Waits until condition holds, for at most ten seconds; false on time-out.
-template <class Condition> bool WaitFor(Condition condition)
-{
-    for (DWORD end = GetTickCount() + 10000; static_cast<LONG>(end - GetTickCount()) > 0; Sleep(10)) {
-        if (condition())
-            return true;
-    }
-    return condition();
-}
-
 // A message to a window of the dialog's thread that gives up when that
 // thread no longer answers (the dialog ended meanwhile).
 LRESULT Ask(HWND window, UINT message, WPARAM w = 0, LPARAM l = 0)

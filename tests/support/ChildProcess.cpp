@@ -12,6 +12,13 @@ ChildProcess::ChildProcess(const std::string& program, const std::string& argume
                                &startup, &m_info) != FALSE;
 }
 
+ChildProcess::ChildProcess(DWORD processId)
+{
+    m_info.hProcess = OpenProcess(PROCESS_ALL_ACCESS, FALSE, processId);
+    m_info.dwProcessId = processId;
+    m_started = m_info.hProcess != nullptr;
+}
+
 ChildProcess::~ChildProcess()
 {
     if (!m_started)
@@ -20,7 +27,8 @@ ChildProcess::~ChildProcess()
         TerminateProcess(m_info.hProcess, 99);
         WaitForSingleObject(m_info.hProcess, 10000);
     }
-    CloseHandle(m_info.hThread);
+    if (m_info.hThread)
+        CloseHandle(m_info.hThread);
     CloseHandle(m_info.hProcess);
 }
 
@@ -40,7 +48,7 @@ DWORD ChildProcess::WaitForExit(DWORD milliseconds)
 namespace {
 
 struct WindowSearch {
-    DWORD processId;
+    DWORD processId;   // 0 for any process
     const char* className;
     std::vector<HWND> found;
 };
@@ -52,7 +60,7 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM l)
     GetWindowThreadProcessId(window, &owner);
     char className[64] = "";
     GetClassNameA(window, className, sizeof className);
-    if (owner == search->processId && IsWindowVisible(window) &&
+    if ((!search->processId || owner == search->processId) && IsWindowVisible(window) &&
         (!*search->className || strcmp(className, search->className) == 0))
         search->found.push_back(window);
     return TRUE;
@@ -77,6 +85,21 @@ HWND ChildProcess::WaitForWindow(const char* className, bool (*accept)(HWND), DW
         }
         if (!Running())
             return nullptr;
+        Sleep(100);
+    } while (static_cast<LONG>(end - GetTickCount()) > 0);
+    return nullptr;
+}
+
+HWND WaitForWindowOfAnyProcess(const char* className, bool (*accept)(HWND), DWORD milliseconds)
+{
+    DWORD end = GetTickCount() + milliseconds;
+    do {
+        WindowSearch search = { 0, className, {} };
+        EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&search));
+        for (HWND window : search.found) {
+            if (accept(window))
+                return window;
+        }
         Sleep(100);
     } while (static_cast<LONG>(end - GetTickCount()) > 0);
     return nullptr;

@@ -8,6 +8,9 @@ class ChildProcess {
 public:
     // Starts program with the command-line arguments (already quoted as needed).
     explicit ChildProcess(const std::string& program, const std::string& arguments = "");
+    // Takes over a process that another one started (the process of a window
+    // it showed), so that it ends with the test too.
+    explicit ChildProcess(DWORD processId);
     // Ends the process if it is still running.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
@@ -33,3 +36,7 @@ private:
 
 // The class name of the dialog boxes.
 constexpr char DIALOG_CLASS[] = "#32770";
+
+// Waits until any process shows a top-level window of the class for which
+// accept is true; null on time-out.
+HWND WaitForWindowOfAnyProcess(const char* className, bool (*accept)(HWND), DWORD milliseconds = 30000);
