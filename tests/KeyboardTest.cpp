@@ -4,8 +4,10 @@
 // the dialog and of the page on top, Ctrl+Tab and Ctrl+Shift+Tab switch
 // pages, mnemonics work, Enter is OK and Esc is Cancel.
 #include "DialogFixture.h"
+#include "PriorityStore.h"
 #include "resource.h"
 #include <atomic>
+#include <cstring>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -83,14 +85,20 @@ public:
         GetGUIThreadInfo(m_uiThread, &info);
         return info.hwndFocus;
     }
-    // Presses key and waits until the focus has left the control it was on.
+    // Presses key and waits until the focus has left the control it was on
+    // and the dialog's thread has done what the key set off.
     HWND PressAndFollowFocus(WORD key, std::initializer_list<WORD> modifiers = {})
     {
         HWND before = Focus();
         Press(key, modifiers);
         WaitFor([&] { return Focus() != before; });
+        Settle();
         return Focus();
     }
+    // Waits until the dialog's thread takes messages again: it has finished
+    // handling the key it is on, or waits in the loop of a dialog the key
+    // opened.
+    void Settle() { Ask(m_dialog, WM_NULL); }
     // Gives control the focus the way the dialog itself moves it.
     void Place(HWND control)
     {
@@ -199,6 +207,17 @@ struct TypingRun {
 };
 thread_local TypingRun* t_typingRun = nullptr;
 
+// Cancels every dialog of this thread but the main one (one that a key
+// opened and the script left open), so that the main dialog's run can end.
+BOOL CALLBACK CancelOtherDialog(HWND window, LPARAM mainDialog)
+{
+    char className[32] = "";
+    GetClassNameA(window, className, sizeof className);
+    if (window != reinterpret_cast<HWND>(mainDialog) && strcmp(className, "#32770") == 0 && IsWindowVisible(window))
+        PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+    return TRUE;
+}
+
 void CALLBACK TypingTick(HWND, UINT, UINT_PTR, DWORD)
 {
     TypingRun* run = t_typingRun;
@@ -212,7 +231,11 @@ void CALLBACK TypingTick(HWND, UINT, UINT_PTR, DWORD)
             run->finished = true;
         });
     } else if (run->finished && run->dialog->IsModalLoopRunning()) {
-        run->dialog->EndDialog(IDCANCEL);
+        // Ended as Cancel ends it, so that it lets go of the rules; with the
+        // tray box clear, so that Cancel ends the run and does not hide it.
+        EnumThreadWindows(GetCurrentThreadId(), &CancelOtherDialog, reinterpret_cast<LPARAM>(run->dialog->m_hWnd));
+        CheckDlgButton(run->dialog->m_hWnd, IDC_TRAY_CHECK, BST_UNCHECKED);
+        SendMessageA(run->dialog->m_hWnd, WM_COMMAND, IDCANCEL, 0);
     }
 }
 
@@ -220,10 +243,14 @@ class KeyboardTest : public DialogFixture {
 protected:
     void SetUp() override
     {
-        // The real plug-in, whose page has controls of its own; the
-        // machine's loopback adapter is always there.
+        // Every page there is: General, Diagnostics, Priorities and the
+        // real plug-in's "Addresses" (the machine's loopback adapter is
+        // always there), each with controls of its own.
         SetNicDlls("KR220NIC.DLL");
+        m_cos.SetDword("ShowPriority", 1);
     }
+
+    ScratchRegistryKey m_cos { COS_KEY_PATH };
 
     // Runs a new main dialog while script types at it; returns DoModal's result.
     INT_PTR RunTyping(const std::function<void(Typist&)>& script)
@@ -274,7 +301,7 @@ TEST_F(KeyboardTest, TabAndShiftTabReachEveryControlOfTheDialogAndThePageOnTop)
 
     // The dialog opens on the adapter list, the first control from the top.
     EXPECT_EQ("ListBox 8195", openedOn);
-    ASSERT_EQ(3u, rounds.size());   // General, Diagnostics and the plug-in's "Addresses"
+    ASSERT_EQ(4u, rounds.size());
     for (const PageRound& round : rounds) {
         SCOPED_TRACE("page " + std::to_string(round.page) + ", tab stops " + Join(round.stops));
         std::set<std::string> expected(round.stops.begin(), round.stops.end());
@@ -301,24 +328,24 @@ TEST_F(KeyboardTest, CtrlTabAndCtrlShiftTabSwitchPagesWhereverTheFocusIs)
             typist.Place(focus);
             places.push_back(Name(typist.Focus()));
             std::vector<int> pages;
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < 4; ++i)
                 pages.push_back(typist.PressAndFollowPage(VK_TAB, { VK_CONTROL }));
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < 4; ++i)
                 pages.push_back(typist.PressAndFollowPage(VK_TAB, { VK_CONTROL, VK_SHIFT }));
             seen.push_back(pages);
         }
     });
     ASSERT_EQ(3u, seen.size());
-    EXPECT_EQ((std::vector<int> { 1, 2, 0, 2, 1, 0 }), seen[0]) << places[0];
-    EXPECT_EQ((std::vector<int> { 1, 2, 0, 2, 1, 0 }), seen[1]) << places[1];
-    EXPECT_EQ((std::vector<int> { 2, 0, 1, 0, 2, 1 }), seen[2]) << places[2];
+    EXPECT_EQ((std::vector<int> { 1, 2, 3, 0, 3, 2, 1, 0 }), seen[0]) << places[0];
+    EXPECT_EQ((std::vector<int> { 1, 2, 3, 0, 3, 2, 1, 0 }), seen[1]) << places[1];
+    EXPECT_EQ((std::vector<int> { 2, 3, 0, 1, 0, 3, 2, 1 }), seen[2]) << places[2];
 }
 
 TEST_F(KeyboardTest, EnterIsOkAndEscIsCancelWhereverTheFocusIs)
 {
-    // Where the focus is: a control of the dialog, the tab row, a control of
-    // one of the program's pages, a control of the plug-in's page.
-    enum Place { ADAPTER_LIST, TAB_ROW, DIAGNOSTICS_LOG, PLUGIN_PAGE_LIST };
+    // Where the focus is: a control of the dialog, the tab row, controls of
+    // the program's pages, a control of the plug-in's page.
+    enum Place { ADAPTER_LIST, TAB_ROW, DIAGNOSTICS_LOG, RULE_LIST, PLUGIN_PAGE_LIST };
     struct Case {
         Place place;
         WORD key;
@@ -327,6 +354,7 @@ TEST_F(KeyboardTest, EnterIsOkAndEscIsCancelWhereverTheFocusIs)
         { ADAPTER_LIST, VK_RETURN, IDOK },     { ADAPTER_LIST, VK_ESCAPE, IDCANCEL },
         { TAB_ROW, VK_RETURN, IDOK },          { TAB_ROW, VK_ESCAPE, IDCANCEL },
         { DIAGNOSTICS_LOG, VK_RETURN, IDOK },  { DIAGNOSTICS_LOG, VK_ESCAPE, IDCANCEL },
+        { RULE_LIST, VK_RETURN, IDOK },        { RULE_LIST, VK_ESCAPE, IDCANCEL },
         { PLUGIN_PAGE_LIST, VK_RETURN, IDOK }, { PLUGIN_PAGE_LIST, VK_ESCAPE, IDCANCEL },
     };
     for (const Case& c : cases) {
@@ -341,8 +369,12 @@ TEST_F(KeyboardTest, EnterIsOkAndEscIsCancelWhereverTheFocusIs)
                 typist.ShowPage(1);
                 target = FindWindowExA(typist.Page(), nullptr, "RICHEDIT", nullptr);
                 break;
-            case PLUGIN_PAGE_LIST:
+            case RULE_LIST:
                 typist.ShowPage(2);
+                target = GetDlgItem(typist.Page(), IDC_COS_LIST);
+                break;
+            case PLUGIN_PAGE_LIST:
+                typist.ShowPage(typist.PageCount() - 1);
                 target = FindWindowExA(typist.Page(), nullptr, "ListBox", nullptr);
                 break;
             }
@@ -380,6 +412,7 @@ TEST_F(KeyboardTest, MnemonicsLeadToTheirControls)
                         // The control opened a dialog of its own: close it with Esc.
                         typist.Press(VK_ESCAPE);
                         WaitFor([&] { return IsChild(typist.Dialog(), typist.Focus()); });
+                        typist.Settle();
                         reached = typist.Focus();
                     }
                     presses.push_back({ Name(control) + " \"" + WindowText(control) + "\"", key,
@@ -388,8 +421,8 @@ TEST_F(KeyboardTest, MnemonicsLeadToTheirControls)
             }
         }
     });
-    // At least the plug-in page's labels have mnemonics.
-    EXPECT_GE(presses.size(), 3u);
+    // The Priorities page has seven, the plug-in's page three.
+    EXPECT_GE(presses.size(), 10u);
     for (const Press& press : presses)
         EXPECT_EQ(press.expected, press.reached) << "Alt+" << press.key << " for " << press.control;
 }
