@@ -94,6 +94,11 @@ LONG CControlPanel::Dispatch(HWND hwndCPl, UINT uMsg, LPARAM lParam1, LPARAM lPa
         return OnExit();
     case CPL_NEWINQUIRE:
         return OnNewInquire(lParam1, lParam2);
+    case CPL_STARTWPARMSA:
+    case CPL_STARTWPARMSW:
+        // Not handled: a host that starts the applet from a command line
+        // ("control kr220dia.cpl") goes on to CPL_DBLCLK only on 0.
+        return 0;
     default:
         return 1;
     }

@@ -11,6 +11,20 @@ BOOL AfxInitRichEdit()
     return library.Load();
 }
 
+BEGIN_MESSAGE_MAP(CRichEditCtrl, CWnd)
+    ON_MESSAGE(WM_GETDLGCODE, &CRichEditCtrl::OnGetDlgCode)
+END_MESSAGE_MAP()
+
+LRESULT CRichEditCtrl::OnGetDlgCode(WPARAM, LPARAM)
+{
+    LRESULT code = Default();
+    // Nothing can be typed into a read-only control (a log), so Tab, Enter
+    // and Esc do there what they do everywhere else in the dialog.
+    if (GetStyle() & ES_READONLY)
+        code &= ~(DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTMESSAGE);
+    return code;
+}
+
 BOOL CProgressCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CreateEx(0, PROGRESS_CLASSA, nullptr, style, rect, parent, id);

@@ -27,10 +27,14 @@ public:
 // A rich edit control (version 1, window class "RICHEDIT"); AfxInitRichEdit
 // must have run before one is created.
 class CRichEditCtrl : public CWnd {
+    DECLARE_MESSAGE_MAP()
 public:
     CRichEditCtrl() = default;
     // Makes lines wrap at the control's width.
     void WrapAtWindowWidth() { SendMessage(EM_SETTARGETDEVICE, 0, 0); }
+
+protected:
+    LRESULT OnGetDlgCode(WPARAM w, LPARAM l);
 };
 
 // Loads the library that provides the "RICHEDIT" window class (once; later

@@ -136,11 +136,16 @@ void CDialog::RunModalLoop()
                 app->DispatchThreadMessage(msg);
             continue;
         }
-        if (!::IsDialogMessageA(m_hWnd, &msg)) {
+        if (!PreTranslateMessage(&msg)) {
             ::TranslateMessage(&msg);
             ::DispatchMessageA(&msg);
         }
     }
+}
+
+BOOL CDialog::PreTranslateMessage(MSG* msg)
+{
+    return ::IsDialogMessageA(m_hWnd, msg);
 }
 
 void CDialog::EndDialog(int result)

@@ -23,6 +23,11 @@ public:
     // Called for the Cancel button, Escape and the close box (IDCANCEL).
     virtual void OnCancel() { EndDialog(IDCANCEL); }
 
+    // Called by the modal loop for each message before it is dispatched;
+    // TRUE when it was handled here. The dialog's keyboard interface (Tab,
+    // arrow keys, mnemonics, Enter, Esc) is handled here.
+    virtual BOOL PreTranslateMessage(MSG* msg);
+
     UINT GetTemplateId() const { return m_templateId; }
     bool IsModalLoopRunning() const { return m_inModalLoop; }
 

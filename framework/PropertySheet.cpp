@@ -123,9 +123,29 @@ BOOL CPropertySheet::Create(CWnd* parent, DWORD style, DWORD exStyle)
     return TRUE;
 }
 
+BOOL CPropertySheet::TranslatePageKey(const MSG* msg)
+{
+    if (!m_hWnd || msg->message != WM_KEYDOWN || !(::GetKeyState(VK_CONTROL) & 0x8000))
+        return FALSE;
+    if (msg->wParam != VK_TAB && msg->wParam != VK_NEXT && msg->wParam != VK_PRIOR)
+        return FALSE;
+    HWND holder = (GetStyle() & WS_CHILD) ? ::GetParent(m_hWnd) : m_hWnd;
+    if (msg->hwnd != holder && !::IsChild(holder, msg->hwnd))
+        return FALSE;
+    if (::SendMessageA(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)) & DLGC_WANTMESSAGE)
+        return FALSE;
+    // Handed to the sheet as typed on the sheet itself: the sheet then asks
+    // the page on top whether it may be left and switches.
+    MSG onSheet = *msg;
+    onSheet.hwnd = m_hWnd;
+    return static_cast<BOOL>(SendMessage(PSM_ISDIALOGMESSAGE, 0, reinterpret_cast<LPARAM>(&onSheet)));
+}
+
 void CPropertySheet::RemoveStandardButtons()
 {
-    // An embedded sheet ends above its button row; the buttons are hidden.
+    // An embedded sheet ends above its button row, and the buttons go: the
+    // holder has its own. Merely hidden, the sheet's OK would be found before
+    // the holder's when Enter looks for the dialog's OK button.
     RECT sheet;
     GetWindowRect(&sheet);
     HWND ok = ::GetDlgItem(m_hWnd, IDOK);
@@ -136,9 +156,7 @@ void CPropertySheet::RemoveStandardButtons()
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     for (int id : STANDARD_BUTTONS) {
-        if (HWND button = ::GetDlgItem(m_hWnd, id)) {
-            ::ShowWindow(button, SW_HIDE);
-            ::EnableWindow(button, FALSE);
-        }
+        if (HWND button = ::GetDlgItem(m_hWnd, id))
+            ::DestroyWindow(button);
     }
 }

@@ -38,6 +38,13 @@ public:
     // embedded in parent and its own buttons are removed.
     BOOL Create(CWnd* parent, DWORD style, DWORD exStyle = 0);
 
+    // Ctrl+Tab and Ctrl+PgDn (next page), Ctrl+Shift+Tab and Ctrl+PgUp
+    // (previous page), typed anywhere in the window that holds the sheet,
+    // unless the control with the focus wants the key itself. TRUE when msg
+    // was such a key and the sheet took it. Called from the holder's modal
+    // loop, before its own keyboard handling.
+    BOOL TranslatePageKey(const MSG* msg);
+
 private:
     static int CALLBACK SheetCallback(HWND window, UINT message, LPARAM l);
     void RemoveStandardButtons();

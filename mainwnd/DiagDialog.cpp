@@ -70,6 +70,7 @@ BOOL CDiagDialog::OnInitDialog()
     m_sheet.SetWindowPos(nullptr, frame.left - SHEET_MARGIN, frame.top - SHEET_MARGIN, 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     CreateCardList();
+    PutListAndSheetFirst();
 
     if (EnumerateAdapters() == 0) {
         GetDlgItem(IDC_TRAY_CHECK).EnableWindow(FALSE);
@@ -83,6 +84,11 @@ BOOL CDiagDialog::OnInitDialog()
     SetTitleFont("Arial", 24, FW_BOLD, FALSE);
     SetTitleText(BrandingText("Logo Text"));
     return TRUE;
+}
+
+BOOL CDiagDialog::PreTranslateMessage(MSG* msg)
+{
+    return m_sheet.TranslatePageKey(msg) || CDialog::PreTranslateMessage(msg);
 }
 
 void CDiagDialog::AddSystemMenuItems()
@@ -144,6 +150,16 @@ void CDiagDialog::CreateCardList()
     RECT place = ControlRect(IDC_CARD_LIST);
     m_cardList = new CCardListBox;
     m_cardList->Create(CARD_LIST_STYLE, place, this, IDC_CARD_LIST);
+}
+
+void CDiagDialog::PutListAndSheetFirst()
+{
+    // Tab then goes from top to bottom: the adapter list, the sheet with the
+    // page on top, the template's buttons and box. The list, as the first
+    // control, also gets the focus when the dialog opens.
+    const UINT onlyOrder = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    m_cardList->SetWindowPos(HWND_TOP, 0, 0, 0, 0, onlyOrder);
+    m_sheet.SetWindowPos(m_cardList->m_hWnd, 0, 0, 0, 0, onlyOrder);
 }
 
 RECT CDiagDialog::ControlRect(int id) const

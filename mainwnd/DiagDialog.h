@@ -30,6 +30,8 @@ public:
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
+    // Ctrl+Tab and the like switch the sheet's pages; the rest is the dialog's.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
     // Shows the current adapter's link state and frame counts in the icon.
     void RefreshTrayIcon();
@@ -70,6 +72,8 @@ private:
     // so the page and a later OK start again from what the registry holds.
     void ReloadPriorities();
     void CreateCardList();
+    // Puts the list and the sheet first in the tab order.
+    void PutListAndSheetFirst();
     // The window rectangle of a control in this dialog's client coordinates.
     RECT ControlRect(int id) const;
     bool TrayBoxChecked() const;

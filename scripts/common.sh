@@ -56,8 +56,42 @@ stop_display() {
     XVFB_PID=""
 }
 
-# Creates the Wine prefix once. Windows get their frames drawn by Wine itself,
-# since the virtual display has no window manager.
+# Waits for a window whose title contains name, lets it paint, and saves a
+# picture of it to file. Fails when no such window appears within 30 s.
+save_screenshot() {
+    name="$1"
+    shot="$2"
+    window=""
+    for _ in $(seq 150); do
+        window="$(xdotool search --name "$name" 2>/dev/null | head -n 1)" && [ -n "$window" ] && break
+        sleep 0.2
+    done
+    if [ -z "$window" ]; then
+        echo "no window \"$name\" appeared" >&2
+        return 1
+    fi
+    sleep 2
+    import -window "$window" "$shot"
+}
+
+# Where Debian's fonts-wine package puts Wine's own fonts ("MS Sans Serif",
+# "Tahoma", "Marlett", ...). This Wine does not look for them there.
+WINE_FONTS=/usr/share/wine/fonts
+
+# Copies Wine's own fonts into the prefix's Fonts folder, where Wine finds
+# them; without them every face falls back to one that cuts the dialogs'
+# labels and draws letters for the caption buttons. Files already there are
+# replaced only by newer ones.
+install_wine_fonts() {
+    fonts="$WINEPREFIX/drive_c/windows/Fonts"
+    [ -d "$WINE_FONTS" ] || return 0
+    mkdir -p "$fonts"
+    cp -p -u "$WINE_FONTS"/* "$fonts"/
+}
+
+# Creates the Wine prefix once and gives it Wine's own fonts (also when it
+# exists already). Windows get their frames drawn by Wine itself, since the
+# virtual display has no window manager.
 prepare_prefix() {
     loader="$(wine_loader "$1")"
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -66,4 +100,5 @@ prepare_prefix() {
         "$loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
         wineserver -w 2>/dev/null || true
     fi
+    install_wine_fonts
 }

@@ -19,18 +19,8 @@ fi
 start_display
 trap stop_display EXIT INT TERM
 "$loader" "$program" &
-window=""
-for _ in $(seq 150); do
-    window="$(xdotool search --name "Information and Diagnostics" 2>/dev/null | head -n 1)" && [ -n "$window" ] && break
-    sleep 0.2
-done
-if [ -z "$window" ]; then
-    echo "the dialog did not appear" >&2
-    wineserver -k 2>/dev/null || true
-    exit 1
-fi
-sleep 2   # let the adapters and the title be painted
 shot="$ROOT/build/screenshot.png"
-import -window "$window" "$shot"
-echo "Screenshot of the dialog: $shot"
+status=0
+save_screenshot "Information and Diagnostics" "$shot" && echo "Screenshot of the dialog: $shot" || status=1
 wineserver -k 2>/dev/null || true
+exit $status

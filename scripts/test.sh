@@ -17,7 +17,8 @@ trap stop_display EXIT INT TERM
 status=0
 for target in win32 win64; do
     if [ "$target" = win32 ] && ! can_run_32bit; then
-        echo "== win32: built; this machine cannot run 32-bit programs, so its tests run on win64 only"
+        echo "== win32: this machine cannot run 32-bit programs; checking the 32-bit files without running them"
+        (cd "$ROOT/build/$target" && ctest --output-on-failure -L static) || status=1
         continue
     fi
     echo "== running the $target tests"

@@ -104,7 +104,7 @@ TEST_F(AppletTest, DispatchTable)
         LONG expected;
     } cases[] = {
         { CPL_INIT, 1 }, { CPL_GETCOUNT, 1 }, { CPL_INQUIRE, 0 }, { CPL_SELECT, 1 }, { CPL_STOP, 1 },
-        { CPL_EXIT, 0 }, { 0, 1 }, { 9, 1 }, { 1000, 1 },
+        { CPL_EXIT, 0 }, { 0, 1 }, { CPL_STARTWPARMSA, 0 }, { CPL_STARTWPARMSW, 0 }, { 11, 1 }, { 1000, 1 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, Call(c.message)) << "message " << c.message;

@@ -54,9 +54,13 @@ TEST_F(MainDialogTest, OpensWithCaptionSheetAndFirstAdapterSelected)
         EXPECT_TRUE(GetWindowLongA(SheetOf(dialog), GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
         EXPECT_TRUE(GetWindowLongA(SheetOf(dialog), GWL_STYLE) & WS_TABSTOP);
 
-        // The adapter list takes the place of its placeholder, with the same id.
-        HWND placeholder = GetDlgItem(dialog.m_hWnd, 8195);   // the template's static comes first
-        ASSERT_NE(placeholder, CardList(dialog));
+        // The adapter list takes the place of its placeholder, with the same
+        // id; first in the tab order, it is the control that id finds.
+        EXPECT_EQ(CardList(dialog), GetDlgItem(dialog.m_hWnd, 8195));
+        HWND placeholder = GetWindow(CardList(dialog), GW_HWNDNEXT);
+        while (placeholder && GetDlgCtrlID(placeholder) != 8195)
+            placeholder = GetWindow(placeholder, GW_HWNDNEXT);
+        ASSERT_NE(nullptr, placeholder);
         EXPECT_FALSE(IsWindowVisible(placeholder));
         EXPECT_EQ(8195, GetDlgCtrlID(CardList(dialog)));
         RECT placeholderRect, listRect;

@@ -60,10 +60,10 @@ private:
 };
 
 // Waits for a visible dialog of the process with this caption; null on time-out.
-HWND WaitForCaption(const Process& process, const std::string& caption)
+HWND WaitForCaption(const ChildProcess& process, const std::string& caption)
 {
     for (int tries = 0; tries < 300; ++tries) {
-        for (HWND dialog : DialogsOf(process.info.dwProcessId)) {
+        for (HWND dialog : process.VisibleWindows(DIALOG_CLASS)) {
             if (WindowText(dialog) == caption)
                 return dialog;
         }
@@ -86,8 +86,8 @@ protected:
 TEST_F(PriorityProcessTest, ARuleAddedOnThePageReachesTheRegistryAndTheDriver)
 {
     ProgramCopy copy("kr220rules", nullptr);
-    Process program(copy.Program());
-    ASSERT_TRUE(program.started);
+    ChildProcess program(copy.Program());
+    ASSERT_TRUE(program.Started());
     HWND dialog = WaitForCaption(program, "Tavrolin Information and Diagnostics");
     ASSERT_NE(nullptr, dialog);
 
@@ -169,8 +169,8 @@ TEST_F(PriorityProcessTest, EachPlatformFamilyFindsItsAdapterKeysAndWritesItsVal
 
         {
             ProgramCopy copy(family.program, family.wineVersion);
-            Process program(copy.Program());
-            ASSERT_TRUE(program.started);
+            ChildProcess program(copy.Program());
+            ASSERT_TRUE(program.Started());
             HWND dialog = WaitForCaption(program, "Tavrolin Information and Diagnostics");
             ASSERT_NE(nullptr, dialog);
             PostMessageA(dialog, WM_COMMAND, IDOK, 0);

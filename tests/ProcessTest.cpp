@@ -19,17 +19,17 @@ protected:
 TEST_F(ProcessTest, SecondCopyEndsAtOnceAndSilently)
 {
     m_key.SetString("nicdlls", "SIMNIC.DLL");
-    Process first(Program());
-    ASSERT_TRUE(first.started);
-    HWND dialog = WaitForDialog(first);
+    ChildProcess first(Program());
+    ASSERT_TRUE(first.Started());
+    HWND dialog = first.WaitForWindow(DIALOG_CLASS);
     ASSERT_NE(nullptr, dialog);
 
-    Process second(Program());
-    ASSERT_TRUE(second.started);
+    ChildProcess second(Program());
+    ASSERT_TRUE(second.Started());
     EXPECT_EQ(0u, second.WaitForExit(30000));
-    EXPECT_TRUE(DialogsOf(second.info.dwProcessId).empty());
+    EXPECT_TRUE(second.VisibleWindows(DIALOG_CLASS).empty());
     EXPECT_TRUE(first.Running());
-    EXPECT_EQ(1u, DialogsOf(first.info.dwProcessId).size());
+    EXPECT_EQ(1u, first.VisibleWindows(DIALOG_CLASS).size());
 
     PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     EXPECT_EQ(0u, first.WaitForExit(30000));
@@ -45,9 +45,9 @@ TEST_F(ProcessTest, ProgramShowsTheBuiltInBrandingAndReadsItsPluginList)
     m_key.SetString("Title", "Overridden title");
 
     {
-        Process process(copy);
-        ASSERT_TRUE(process.started);
-        HWND dialog = WaitForDialog(process);
+        ChildProcess process(copy);
+        ASSERT_TRUE(process.Started());
+        HWND dialog = process.WaitForWindow(DIALOG_CLASS);
         ASSERT_NE(nullptr, dialog);
         EXPECT_EQ(DEFAULT_TITLE, WindowText(dialog));
         HWND list = FindWindowExA(dialog, nullptr, "ListBox", nullptr);

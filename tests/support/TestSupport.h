@@ -54,6 +54,17 @@ INT_PTR RunDialogWith(CDialog& dialog, const std::function<void()>& body);
 // Pumps messages of this thread for the given time.
 void PumpMessages(DWORD milliseconds);
 
+// Waits, without pumping messages, until condition holds (what another
+// thread or process does); false when it still does not after the time.
+template <class Condition> bool WaitFor(Condition condition, DWORD milliseconds = 10000)
+{
+    for (DWORD end = GetTickCount() + milliseconds; static_cast<LONG>(end - GetTickCount()) > 0; Sleep(10)) {
+        if (condition())
+            return true;
+    }
+    return condition();
+}
+
 // Arms a watcher that, inside the next message box this thread shows, reads
 // its text and closes it. Texts() gives what was read.
 class MessageBoxWatcher {
