@@ -622,9 +622,9 @@ TEST_F(HostileCommandLineTest, EndlessOrHugeListsStopAtTheLimit)
 TEST_F(CommandLineTest, RunsWhileTheDialogIsOpen)
 {
     UseTwoPlugins();
-    Process dialogProcess(DistFolder() + "kr220dia.exe");
-    ASSERT_TRUE(dialogProcess.started);
-    HWND dialog = WaitForDialog(dialogProcess);
+    ChildProcess dialogProcess(DistFolder() + "kr220dia.exe");
+    ASSERT_TRUE(dialogProcess.Started());
+    HWND dialog = dialogProcess.WaitForWindow(DIALOG_CLASS);
     ASSERT_NE(nullptr, dialog) << "the dialog did not open";
 
     DiagResult list = RunDiag("list --json");

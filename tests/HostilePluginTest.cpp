@@ -31,9 +31,9 @@ protected:
     // single-copy mutex until then).
     void EndProgram()
     {
-        if (m_program && m_program->started && m_program->Running()) {
-            TerminateProcess(m_program->info.hProcess, 99);
-            WaitForSingleObject(m_program->info.hProcess, 10000);
+        if (m_program && m_program->Started() && m_program->Running()) {
+            TerminateProcess(m_program->Handle(), 99);
+            WaitForSingleObject(m_program->Handle(), 10000);
         }
         m_program.reset();
     }
@@ -45,9 +45,9 @@ protected:
         SetEnvironmentVariableA("KR220HOSTILE", how.c_str());
         m_key.SetString("nicdlls", before + TestFolder() + "HOSTILE.DLL");
         EndProgram();
-        m_program = std::make_unique<Process>(DistFolder() + "kr220dia.exe");
-        ASSERT_TRUE(m_program->started);
-        m_dialog = WaitForDialog(*m_program);
+        m_program = std::make_unique<ChildProcess>(DistFolder() + "kr220dia.exe");
+        ASSERT_TRUE(m_program->Started());
+        m_dialog = m_program->WaitForWindow(DIALOG_CLASS);
         ASSERT_NE(nullptr, m_dialog) << "the dialog did not open";
         ASSERT_TRUE(Answers(m_dialog));
     }
@@ -64,7 +64,7 @@ protected:
     std::vector<HWND> MessageBoxes() const
     {
         std::vector<HWND> boxes;
-        for (HWND window : DialogsOf(m_program->info.dwProcessId)) {
+        for (HWND window : m_program->VisibleWindows(DIALOG_CLASS)) {
             if (window != m_dialog)
                 boxes.push_back(window);
         }
@@ -127,7 +127,7 @@ protected:
     }
 
     ScratchRegistryKey m_key { "SOFTWARE\\kr220dia" };
-    std::unique_ptr<Process> m_program;
+    std::unique_ptr<ChildProcess> m_program;
     HWND m_dialog = nullptr;
 };
 

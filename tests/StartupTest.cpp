@@ -45,11 +45,11 @@ protected:
 TEST_F(StartupTest, LibrariesOfLaterClicksAreLoadedWhenTheClickComes)
 {
     m_key.SetString("nicdlls", "SIMNIC.DLL");
-    Process process(Program());
-    ASSERT_TRUE(process.started);
-    HWND dialog = WaitForDialog(process);
+    ChildProcess process(Program());
+    ASSERT_TRUE(process.Started());
+    HWND dialog = process.WaitForWindow(DIALOG_CLASS);
     ASSERT_NE(nullptr, dialog);
-    HANDLE handle = process.info.hProcess;
+    HANDLE handle = process.Handle();
     EXPECT_FALSE(HasModule(handle, "riched32.dll"));
     EXPECT_FALSE(HasModule(handle, "shell32.dll"));
 
