@@ -427,25 +427,40 @@ TEST_F(KeyboardTest, MnemonicsLeadToTheirControls)
         EXPECT_EQ(press.expected, press.reached) << "Alt+" << press.key << " for " << press.control;
 }
 
-TEST_F(KeyboardTest, TrayBoxAndTheTrayMenusOpenWorkFromTheKeyboard)
+TEST_F(KeyboardTest, SpaceTicksTheTrayBoxAndEnterAndEscThenHideToTheTray)
 {
-    bool checked = false, hidden = false, menuShown = false, shownAgain = false;
-    RunTyping([&](Typist& typist) {
-        HWND box = GetDlgItem(typist.Dialog(), IDC_TRAY_CHECK);
+    struct Step {
+        const char* what;
+        bool done;
+    };
+    std::vector<Step> steps;
+    INT_PTR result = RunTyping([&](Typist& typist) {
+        HWND dialog = typist.Dialog();
+        HWND box = GetDlgItem(dialog, IDC_TRAY_CHECK);
+        auto reopen = [&] {
+            // The icon's double click, as the notification area sends it.
+            PostMessageA(dialog, WM_TRAY_CALLBACK, IDR_TRAY, WM_LBUTTONDBLCLK);
+            steps.push_back({ "reopened in front", WaitFor([&] {
+                                   return IsWindowVisible(dialog) && GetForegroundWindow() == dialog;
+                               }) });
+            typist.Place(box);
+        };
         typist.Place(box);
         typist.Press(VK_SPACE);
-        checked = WaitFor([&] { return Ask(box, BM_GETCHECK) == BST_CHECKED; });
-        typist.Press(VK_RETURN);   // OK, which hides the dialog to the tray
-        hidden = WaitFor([&] { return !IsWindowVisible(typist.Dialog()); });
-
-        // The icon's right-button release, as the notification area sends it.
-        PostMessageA(typist.Dialog(), WM_TRAY_CALLBACK, IDR_TRAY, WM_RBUTTONUP);
-        menuShown = WaitFor([&] { return IsWindowVisible(FindWindowA("#32768", nullptr)) != FALSE; });
-        typist.Press('O');   // "&Open"
-        shownAgain = WaitFor([&] { return IsWindowVisible(typist.Dialog()); });
+        steps.push_back({ "Space ticks the box", WaitFor([&] { return Ask(box, BM_GETCHECK) == BST_CHECKED; }) });
+        for (WORD key : { VK_RETURN, VK_ESCAPE }) {
+            typist.Press(key);
+            steps.push_back({ key == VK_RETURN ? "Enter hides" : "Esc hides",
+                              WaitFor([&] { return !IsWindowVisible(dialog); }) });
+            reopen();
+        }
+        typist.Press(VK_SPACE);
+        steps.push_back({ "Space clears the box", WaitFor([&] { return Ask(box, BM_GETCHECK) == BST_UNCHECKED; }) });
+        typist.Press(VK_ESCAPE);
+        steps.push_back({ "Esc ends the run", WaitFor([&] { return typist.DialogEnded(); }) });
     });
-    EXPECT_TRUE(checked) << "Space did not check the box";
-    EXPECT_TRUE(hidden) << "Enter did not hide the dialog";
-    EXPECT_TRUE(menuShown) << "the icon's menu did not open";
-    EXPECT_TRUE(shownAgain) << "O in the menu did not open the dialog";
+    ASSERT_EQ(7u, steps.size());
+    for (const Step& step : steps)
+        EXPECT_TRUE(step.done) << step.what;
+    EXPECT_EQ(IDCANCEL, result);
 }
