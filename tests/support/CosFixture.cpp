@@ -127,15 +127,11 @@ CosFixture::CosFixture() : m_cosKey(COS_KEY_PATH), m_driverRecord("SOFTWARE\\kr2
     DeleteFileA(m_logFile.c_str());
     g_logFile = m_logFile;
     SetEnvironmentVariableA("KR220CTL_LOG", m_logFile.c_str());
-    FreePriorities();
-    PriorityEnabled = 1;
     g_showPriority = 0;
 }
 
 CosFixture::~CosFixture()
 {
-    FreePriorities();
-    PriorityEnabled = 1;
     g_showPriority = 0;
     SetEnvironmentVariableA("KR220CTL_LOG", nullptr);
     DeleteFileA(m_logFile.c_str());
