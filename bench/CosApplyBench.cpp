@@ -113,7 +113,7 @@ int main()
            median / TARGET_MS, RULES, ADAPTER_KEYS, median, RUNS - 1, TARGET_MS, times.front(), times.back());
     printf("%.2f  OK with %d rules and %d adapter keys, first into empty keys: %.1f ms (target < %.0f ms)\n",
            first / TARGET_MS, RULES, ADAPTER_KEYS, first, TARGET_MS);
-    printf("      of which: storing the rules %.1f ms, normalising %.2f ms, one key's parameter values %.1f ms\n",
+    printf("      of which: storing the rules %.1f ms, normalising %.2f ms; one key's parameter values compared in full (without its stamp) %.1f ms\n",
            Milliseconds(start, stored), Milliseconds(stored, normalized), Milliseconds(normalized, written));
 
     for (const std::string& key : adapterKeys)

@@ -122,22 +122,15 @@ void WriteDriverParameters(const std::string& path, const CosPlatform& platform,
 
 namespace {
 
-// The CoS key, which holds the stamps, is read and compared every time; the
-// adapter keys only when their stamps do not show their values.
+// Every key is read and compared only when its stamp does not show its values.
 void WriteEveryParameterKey(const CosPlatform& platform, const std::vector<DriverParameter>& parameters,
                             CosFailures& failures)
 {
-    CRegistryKey cos;
-    bool stamped = cos.Create(HKEY_LOCAL_MACHINE, COS_KEY_PATH);
     CParameterStamps stamps;
-    if (stamped)
-        stamps.Load(cos);
-    for (const std::string& path : CosKeyPaths()) {
-        bool adapterKey = path != COS_KEY_PATH;
-        WriteDriverParameters(path, platform, parameters, failures, stamped && adapterKey ? &stamps : nullptr);
-    }
-    if (stamped)
-        stamps.Store(cos);
+    stamps.Load();
+    for (const std::string& path : CosKeyPaths())
+        WriteDriverParameters(path, platform, parameters, failures, &stamps);
+    stamps.Store();
 }
 
 void NoteRefusal(int result, const char* what, CosFailures& failures)

@@ -1,10 +1,19 @@
 #include "ParameterStamps.h"
+#include "Branding.h"
+#include "RegistryKey.h"
 #include <cstdio>
 #include <cstring>
 
 const char PARAMETER_STAMPS_VALUE[] = "ParameterStamps";
 
 namespace {
+
+// HKEY_LOCAL_MACHINE\SOFTWARE\ and the program file's base name.
+std::string ProgramKeyPath()
+{
+    char name[MAX_PATH];
+    return ModuleBaseName(name, MAX_PATH) > 0 ? std::string("SOFTWARE\\") + name : "";
+}
 
 // 64-bit FNV-1a.
 void Mix(ULONGLONG& hash, const void* data, size_t size)
@@ -67,16 +76,21 @@ void CParameterStamps::Forget(const std::string& path)
 }
 
 // One line per key: last write time, number of values, digest, path.
-void CParameterStamps::Load(HKEY cosKey)
+void CParameterStamps::Load()
 {
     m_stamps.clear();
     m_changed = false;
+    CRegistryKey programKey;
+    std::string path = ProgramKeyPath();
+    if (path.empty() || !programKey.Create(HKEY_LOCAL_MACHINE, path.c_str()))
+        return;
+    HKEY key = programKey;
     DWORD type = 0, size = 0;
-    if (RegQueryValueExA(cosKey, PARAMETER_STAMPS_VALUE, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+    if (RegQueryValueExA(key, PARAMETER_STAMPS_VALUE, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
         type != REG_MULTI_SZ)
         return;
     std::string text(size + 2, '\0');
-    if (RegQueryValueExA(cosKey, PARAMETER_STAMPS_VALUE, nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()), &size) !=
+    if (RegQueryValueExA(key, PARAMETER_STAMPS_VALUE, nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()), &size) !=
         ERROR_SUCCESS)
         return;
     for (const char* line = text.c_str(); *line; line += strlen(line) + 1) {
@@ -88,9 +102,11 @@ void CParameterStamps::Load(HKEY cosKey)
     }
 }
 
-void CParameterStamps::Store(HKEY cosKey) const
+void CParameterStamps::Store() const
 {
-    if (!m_changed)
+    CRegistryKey programKey;
+    std::string path = ProgramKeyPath();
+    if (!m_changed || path.empty() || !programKey.Create(HKEY_LOCAL_MACHINE, path.c_str()))
         return;
     std::string text;
     for (const auto& [path, stamp] : m_stamps) {
@@ -100,6 +116,6 @@ void CParameterStamps::Store(HKEY cosKey) const
         text += numbers + path + '\0';
     }
     text += '\0';
-    RegSetValueExA(cosKey, PARAMETER_STAMPS_VALUE, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(text.data()),
+    RegSetValueExA(programKey, PARAMETER_STAMPS_VALUE, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(text.data()),
                    static_cast<DWORD>(text.size()));
 }

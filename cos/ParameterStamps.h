@@ -3,8 +3,9 @@
 // written. A key whose time and count are unchanged has not been written
 // since, so it still holds exactly those values, and an OK that would write
 // the same values need not read the key at all. The stamps are kept in the
-// CoS key's value "ParameterStamps"; a missing or damaged one only means that
-// the keys are read and compared again.
+// program's own key (named after its file) as the value "ParameterStamps": a
+// missing, damaged or stale one only means that the keys are read and
+// compared again.
 #pragma once
 #include "ApplyPriorities.h"
 #include <map>
@@ -19,10 +20,10 @@ ULONGLONG DigestOf(const std::vector<DriverParameter>& parameters, const CosPlat
 
 class CParameterStamps {
 public:
-    // Reads the stamps from the open CoS key.
-    void Load(HKEY cosKey);
+    // Reads the stamps from the program's key.
+    void Load();
     // Writes them back when they changed.
-    void Store(HKEY cosKey) const;
+    void Store() const;
 
     // True when the open key at path still holds the values of digest.
     bool Holds(const std::string& path, HKEY key, ULONGLONG digest) const;

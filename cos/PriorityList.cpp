@@ -72,16 +72,21 @@ void MergeRanges(PriorityEntry* list)
 
 } // namespace
 
+std::wstring FoldedSubkeyName(const char* name)
+{
+    int length = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
+    if (length <= 0)
+        return {};
+    std::wstring folded(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, name, -1, folded.data(), length);
+    folded.resize(static_cast<size_t>(length - 1));
+    CharUpperBuffW(folded.data(), static_cast<DWORD>(folded.size()));
+    return folded;
+}
+
 bool IsSameSubkeyName(const char* a, const char* b)
 {
-    // The registry compares key names as Unicode, upper-casing each character;
-    // the names here are ANSI texts of the system's code page.
-    wchar_t wideA[COS_NAME_SIZE * 2], wideB[COS_NAME_SIZE * 2];
-    int lengthA = MultiByteToWideChar(CP_ACP, 0, a, -1, wideA, COS_NAME_SIZE * 2);
-    int lengthB = MultiByteToWideChar(CP_ACP, 0, b, -1, wideB, COS_NAME_SIZE * 2);
-    if (lengthA == 0 || lengthB == 0)
-        return _stricmp(a, b) == 0;
-    return CompareStringOrdinal(wideA, -1, wideB, -1, TRUE) == CSTR_EQUAL;
+    return FoldedSubkeyName(a) == FoldedSubkeyName(b);
 }
 
 bool CPriorityRules::IsPriorityNameUsed(const char* name) const

@@ -31,8 +31,10 @@ struct PriorityEntry {
 // The built-in rules, ended by a record whose name is empty.
 extern const PriorityEntry BuiltInPriorities[];
 
-// True when the registry would take the two names as one subkey name: equal
-// with letter case ignored across the whole ANSI code page.
+// A rule name as the registry compares subkey names: in Unicode, upper-cased
+// across the whole ANSI code page.
+std::wstring FoldedSubkeyName(const char* name);
+// True when the registry would take the two names as one subkey name.
 bool IsSameSubkeyName(const char* a, const char* b);
 
 // The rules of one opening of the main dialog. The dialog owns the object and

@@ -5,6 +5,8 @@
 #include "PriorityStore.h"
 #include "RegistryKey.h"
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 
 const char COS_KEY_PATH[] = "SOFTWARE\\Dravanta\\CoS";
@@ -71,23 +73,13 @@ SubkeyRead ReadStoredRule(HKEY cosKey, const char* name, uint32_t values[STORED_
     return IsLoadableRule(values) ? SubkeyRead::Loaded : SubkeyRead::NotARule;
 }
 
-// The stored subkey that the registry takes as this rule's, or null.
-CPriorityRules::StoredRule* FindStored(CPriorityRules& rules, const char* name)
+// The stored subkeys by their names as the registry compares them.
+std::map<std::wstring, CPriorityRules::StoredRule*> StoredByName(CPriorityRules& rules)
 {
-    for (CPriorityRules::StoredRule& stored : rules.StoredRules) {
-        if (IsSameSubkeyName(stored.name.c_str(), name))
-            return &stored;
-    }
-    return nullptr;
-}
-
-bool IsInList(const CPriorityRules& rules, const std::string& name)
-{
-    for (PriorityEntry* entry = rules.PriorityList; entry; entry = entry->next) {
-        if (IsSameSubkeyName(entry->name, name.c_str()))
-            return true;
-    }
-    return false;
+    std::map<std::wstring, CPriorityRules::StoredRule*> stored;
+    for (CPriorityRules::StoredRule& rule : rules.StoredRules)
+        stored[FoldedSubkeyName(rule.name.c_str())] = &rule;
+    return stored;
 }
 
 // A built-in rule that the registry holds already becomes that rule, also when
@@ -112,43 +104,29 @@ std::string Quoted(const char* name)
     return std::string("\"") + name + "\"";
 }
 
-// Writes the values of one rule that differ from what its subkey holds.
-void StoreRule(CPriorityRules& rules, HKEY cosKey, const PriorityEntry& entry, CosFailures& failures)
+// Writes the values of one rule that differ from what its subkey holds, stored
+// (null when the subkey is new); true when every value was written.
+bool StoreRule(HKEY cosKey, const PriorityEntry& entry, const CPriorityRules::StoredRule* stored, CosFailures& failures)
 {
     uint32_t values[STORED_FIELDS];
     GetStoredFields(entry, values);
-    CPriorityRules::StoredRule* stored = FindStored(rules, entry.name);
     if (stored && memcmp(stored->values, values, sizeof values) == 0)
-        return;
+        return true;
 
     CRegistryKey key;
     if (!key.Create(cosKey, entry.name)) {
         failures.Add("store the rule " + Quoted(entry.name), static_cast<DWORD>(key.LastResult()));
-        return;
+        return false;
     }
-    bool whole = true;
     for (int i = 0; i < STORED_FIELDS; ++i) {
         if (stored && stored->values[i] == values[i])
             continue;
         if (!key.WriteDword(STORED_FIELD_NAMES[i], values[i])) {
             failures.Add("store the rule " + Quoted(entry.name), static_cast<DWORD>(key.LastResult()));
-            whole = false;
-            break;
+            return false;
         }
     }
-    if (!whole) {
-        // What the subkey holds now is not known: the next store writes it all.
-        if (stored)
-            memset(stored->values, 0xFF, sizeof stored->values);
-        return;
-    }
-    if (stored) {
-        memcpy(stored->values, values, sizeof values);
-    } else {
-        CPriorityRules::StoredRule added = { entry.name, {} };
-        memcpy(added.values, values, sizeof values);
-        rules.StoredRules.push_back(added);
-    }
+    return true;
 }
 
 } // namespace
@@ -220,17 +198,33 @@ void StorePriorities(CPriorityRules& rules, CosFailures& failures)
     }
 
     // Every kept rule is written before any deleted one goes.
-    for (PriorityEntry* entry = rules.PriorityList; entry; entry = entry->next)
-        StoreRule(rules, cos, *entry, failures);
+    std::map<std::wstring, CPriorityRules::StoredRule*> stored = StoredByName(rules);
+    std::set<std::wstring> kept;
+    std::vector<CPriorityRules::StoredRule> added;
+    for (PriorityEntry* entry = rules.PriorityList; entry; entry = entry->next) {
+        std::wstring name = FoldedSubkeyName(entry->name);
+        kept.insert(name);
+        auto found = stored.find(name);
+        CPriorityRules::StoredRule* before = found == stored.end() ? nullptr : found->second;
+        CPriorityRules::StoredRule now = { entry->name, {} };
+        GetStoredFields(*entry, now.values);
+        if (!StoreRule(cos, *entry, before, failures))
+            memset(now.values, 0xFF, sizeof now.values);   // not known: the next store writes it all
+        if (before)
+            memcpy(before->values, now.values, sizeof now.values);
+        else
+            added.push_back(now);
+    }
 
-    for (auto stored = rules.StoredRules.begin(); stored != rules.StoredRules.end();) {
-        if (IsInList(rules, stored->name)) {
-            ++stored;
-        } else if (cos.DeleteSubkeyTree(stored->name.c_str())) {
-            stored = rules.StoredRules.erase(stored);
+    for (auto rule = rules.StoredRules.begin(); rule != rules.StoredRules.end();) {
+        if (kept.count(FoldedSubkeyName(rule->name.c_str()))) {
+            ++rule;
+        } else if (cos.DeleteSubkeyTree(rule->name.c_str())) {
+            rule = rules.StoredRules.erase(rule);
         } else {
-            failures.Add("remove the rule " + Quoted(stored->name.c_str()), static_cast<DWORD>(cos.LastResult()));
-            ++stored;
+            failures.Add("remove the rule " + Quoted(rule->name.c_str()), static_cast<DWORD>(cos.LastResult()));
+            ++rule;
         }
     }
+    rules.StoredRules.insert(rules.StoredRules.end(), added.begin(), added.end());
 }

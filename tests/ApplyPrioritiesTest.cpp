@@ -142,7 +142,7 @@ TEST_F(ApplyPrioritiesTest, OldParameterValuesGoAndCountersRunPerProtocol)
     for (const std::string& key : m_adapters.Receivers()) {
         std::map<std::string, RegValue> values = ReadValues(key);
         // What the keys hold besides: the stored switch, the adapters' own values.
-        for (const char* other : { "PriorityEnabled", "ParameterStamps", "InfSection", "Marker" })
+        for (const char* other : { "PriorityEnabled", "InfSection", "Marker" })
             values.erase(other);
         EXPECT_EQ((std::map<std::string, RegValue> {
                       { "COSTCPStart00", Number(80) }, { "COSTCPEnd00", Number(80) }, { "COSTCPPriority00", Number(3) },
@@ -380,14 +380,15 @@ TEST_F(ApplyPrioritiesTest, AnAdapterKeyChangedSinceTheLastOkIsWrittenAgain)
         EXPECT_EQ(expected, ReadValues(key, "COS")) << key;
 
     // An OK with the same rules leaves the keys as they are.
-    ULONGLONG first = lastWrite(adapters[0]), second = lastWrite(adapters[1]);
+    ULONGLONG first = lastWrite(adapters[0]), second = lastWrite(adapters[1]), cos = lastWrite(COS_KEY_PATH);
     Sleep(50);
     EXPECT_TRUE(ApplyPriorities(m_rules).Empty());
     EXPECT_EQ(first, lastWrite(adapters[0]));
     EXPECT_EQ(second, lastWrite(adapters[1]));
+    EXPECT_EQ(cos, lastWrite(COS_KEY_PATH));
 
     // Damaged stamps only cost a full comparison; other rules are written.
-    SetStringAt(COS_KEY_PATH, "ParameterStamps", "not a stamp");
+    SetStringAt("SOFTWARE\\" + ProgramBaseName(), "ParameterStamps", "not a stamp");
     m_rules.LinkNewPriority(Rule("dns", COS_PROTO_UDP, 53, 53, 6, 1));
     EXPECT_TRUE(ApplyPriorities(m_rules).Empty());
     for (const std::string& key : m_adapters.Receivers())

@@ -119,7 +119,8 @@ int DriverEnabled()
     return found == values.end() ? -1 : std::stoi(found->second.data);
 }
 
-CosFixture::CosFixture() : m_cosKey(COS_KEY_PATH), m_driverRecord("SOFTWARE\\kr220ctl")
+CosFixture::CosFixture()
+    : m_cosKey(COS_KEY_PATH), m_programKey("SOFTWARE\\" + ProgramBaseName()), m_driverRecord("SOFTWARE\\kr220ctl")
 {
     char folder[MAX_PATH];
     GetTempPathA(MAX_PATH, folder);

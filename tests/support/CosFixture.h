@@ -42,6 +42,7 @@ protected:
 
     CPriorityRules m_rules;
     ScratchRegistryKey m_cosKey;
+    ScratchRegistryKey m_programKey;   // where OK keeps what it last wrote
     ScratchRegistryKey m_driverRecord;
     std::string m_logFile;
 };
