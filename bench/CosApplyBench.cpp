@@ -43,7 +43,7 @@ std::vector<std::string> CreateAdapterKeys()
 }
 
 // 255 switched-on rules, one protocol each, none overlapping: 255 driver entries.
-void MakeRules()
+void MakeRules(CPriorityRules& rules)
 {
     const uint32_t protocols[] = { COS_PROTO_TCP, COS_PROTO_UDP, COS_PROTO_IPX };
     for (int i = 0; i < RULES; ++i) {
@@ -54,7 +54,7 @@ void MakeRules()
         rule.rangeEnd = rule.rangeStart + 99;
         rule.priority = i % 8;
         rule.enabled = 1;
-        LinkNewPriority(rule);
+        rules.LinkNewPriority(rule);
     }
 }
 
@@ -73,37 +73,47 @@ int main()
     g_showPriority = 1;
     std::vector<double> times;
     for (int run = 0; run < RUNS; ++run) {
-        MakeRules();
+        // The first run writes into empty keys; the others repeat an OK with
+        // the same rules, as a user does who opens the dialog and presses OK.
+        CPriorityRules rules;
+        if (run == 0)
+            MakeRules(rules);
+        else
+            rules.LoadPriorities();
         LARGE_INTEGER start, end;
         QueryPerformanceCounter(&start);
-        ApplyPriorities();
+        CosFailures failures = ApplyPriorities(rules);
         QueryPerformanceCounter(&end);
+        if (!failures.Empty())
+            printf("OK failed: %s\n", DescribeCosFailures(failures).c_str());
         times.push_back(Milliseconds(start, end));
     }
-    // The first run writes into empty keys; the others repeat an OK with the
-    // same rules, as a user does who opens the dialog and presses OK.
     double first = times.front();
     times.erase(times.begin());
     std::sort(times.begin(), times.end());
     double median = times[times.size() / 2];
 
-    // Where the time goes: the store of the rules, and one key's parameter values.
-    MakeRules();
+    // Where the time of a repeated OK goes: the store of the rules, and one
+    // key's parameter values.
+    CPriorityRules rules;
+    rules.LoadPriorities();
+    CosFailures failures;
     LARGE_INTEGER start, stored, normalized, written;
     QueryPerformanceCounter(&start);
-    StorePriorities();
+    StorePriorities(rules, failures);
     QueryPerformanceCounter(&stored);
-    NormalizePriorities();
+    PriorityEntry* driverForm = rules.NormalizedCopy();
     QueryPerformanceCounter(&normalized);
-    WriteDriverParameters(COS_KEY_PATH, CosPlatform::Current());
+    WriteDriverParameters(COS_KEY_PATH, CosPlatform::Current(), DriverParameters(driverForm, rules.PriorityEnabled),
+                          failures);
     QueryPerformanceCounter(&written);
-    FreePriorities();
+    FreePriorityChain(driverForm);
     printf("%.2f  OK with %d rules and %d adapter keys, repeated: %.1f ms median of %d (target < %.0f ms; "
            "fastest %.1f, slowest %.1f)\n",
            median / TARGET_MS, RULES, ADAPTER_KEYS, median, RUNS - 1, TARGET_MS, times.front(), times.back());
     printf("%.2f  OK with %d rules and %d adapter keys, first into empty keys: %.1f ms (target < %.0f ms)\n",
            first / TARGET_MS, RULES, ADAPTER_KEYS, first, TARGET_MS);
-    printf("      of which: storing the rules %.1f ms, normalising %.2f ms, one key's parameter values %.1f ms\n",
+    printf("      of which: storing the rules %.1f ms, normalising %.2f ms; one key's parameter values compared in full (without its stamp) %.1f ms\n",
            Milliseconds(start, stored), Milliseconds(stored, normalized), Milliseconds(normalized, written));
 
     for (const std::string& key : adapterKeys)

@@ -1,6 +1,5 @@
 #include "AppInfoDlg.h"
 #include "ModuleState.h"
-#include "PriorityList.h"
 #include "resource.h"
 #include <cstdlib>
 #include <cstring>
@@ -21,29 +20,30 @@ const int PORT_DIGITS = 5;
 
 } // namespace
 
-CAppInfoDlg::CAppInfoDlg(CWnd* parent) : CDialog(IDD_APPINFO, parent)
+CAppInfoDlg::CAppInfoDlg(CPriorityRules& rules, CWnd* parent)
+    : CDialog(IDD_APPINFO, parent), m_rules(rules), m_entry(rules.EditEntry)
 {
 }
 
 BOOL CAppInfoDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    m_editMode = EditEntry.name[0] != '\0';
+    m_editMode = m_entry.name[0] != '\0';
 
     CWnd name = GetDlgItem(IDC_APP_NAME);
-    name.SetWindowText(EditEntry.name);
+    name.SetWindowText(m_entry.name);
     if (m_editMode)
         name.SendMessage(EM_SETREADONLY, TRUE);
 
     for (const ProtocolBox& box : PROTOCOL_BOXES) {
         CWnd check = GetDlgItem(box.id);
-        check.SendMessage(BM_SETCHECK, (EditEntry.protocol & box.bit) ? BST_CHECKED : BST_UNCHECKED);
-        if (EditEntry.builtIn)
+        check.SendMessage(BM_SETCHECK, (m_entry.protocol & box.bit) ? BST_CHECKED : BST_UNCHECKED);
+        if (m_entry.builtIn)
             check.EnableWindow(FALSE);
     }
-    GetDlgItem(IDC_PRIORITY).SendMessage(CB_SETCURSEL, static_cast<WPARAM>(EditEntry.priority));
-    ShowNumber(IDC_RANGE_START, EditEntry.rangeStart);
-    ShowNumber(IDC_RANGE_END, EditEntry.rangeEnd);
+    GetDlgItem(IDC_PRIORITY).SendMessage(CB_SETCURSEL, static_cast<WPARAM>(m_entry.priority));
+    ShowNumber(IDC_RANGE_START, m_entry.rangeStart);
+    ShowNumber(IDC_RANGE_END, m_entry.rangeEnd);
     return TRUE;
 }
 
@@ -52,7 +52,7 @@ void CAppInfoDlg::ShowNumber(int id, uint32_t value)
     CWnd box = GetDlgItem(id);
     box.SendMessage(EM_LIMITTEXT, PORT_DIGITS);
     box.SetWindowText(std::to_string(static_cast<int32_t>(value)).c_str());
-    if (EditEntry.builtIn)
+    if (m_entry.builtIn)
         box.SendMessage(EM_SETREADONLY, TRUE);
 }
 
@@ -60,21 +60,21 @@ void CAppInfoDlg::OnOK()
 {
     if (!TakeName())
         return;
-    EditEntry.protocol = 0;
+    m_entry.protocol = 0;
     for (const ProtocolBox& box : PROTOCOL_BOXES) {
         if (GetDlgItem(box.id).SendMessage(BM_GETCHECK) == BST_CHECKED)
-            EditEntry.protocol |= box.bit;
+            m_entry.protocol |= box.bit;
     }
-    if (!TakeRange(IDC_RANGE_START, &EditEntry.rangeStart) || !TakeRange(IDC_RANGE_END, &EditEntry.rangeEnd))
+    if (!TakeRange(IDC_RANGE_START, &m_entry.rangeStart) || !TakeRange(IDC_RANGE_END, &m_entry.rangeEnd))
         return;
-    if (EditEntry.rangeStart > EditEntry.rangeEnd) {
+    if (m_entry.rangeStart > m_entry.rangeEnd) {
         Warn("Port/Socket Start is greater than Port/Socket End!");
         return;
     }
     if (!TakePriority())
         return;
-    EditEntry.accepted = 1;
-    EditEntry.enabled = 1;
+    m_entry.accepted = 1;
+    m_entry.enabled = 1;
     EndDialog(IDOK);
 }
 
@@ -95,9 +95,9 @@ bool CAppInfoDlg::TakeName()
         Warn("Application name must not contain a backslash (\\)!");
         return false;
     }
-    memcpy(EditEntry.name, text.GetString(), static_cast<size_t>(text.GetLength()) + 1);
+    memcpy(m_entry.name, text.GetString(), static_cast<size_t>(text.GetLength()) + 1);
     // Names that differ only in letter case would share one registry subkey.
-    if (!m_editMode && IsPriorityNameUsedIgnoringCase(EditEntry.name)) {
+    if (!m_editMode && m_rules.IsPriorityNameUsedIgnoringCase(m_entry.name)) {
         Warn("Application name already in use!");
         box.SetWindowText("");
         return false;
@@ -129,7 +129,7 @@ bool CAppInfoDlg::TakePriority()
         Warn("Priority out of range!");
         return false;
     }
-    EditEntry.priority = static_cast<int32_t>(item);
+    m_entry.priority = static_cast<int32_t>(item);
     return true;
 }
 

@@ -1,5 +1,5 @@
 #include "ApplyPriorities.h"
-#include "PriorityList.h"
+#include "ParameterStamps.h"
 #include "PriorityStore.h"
 #include "RegistryKey.h"
 #include <cstdio>
@@ -47,16 +47,16 @@ CRegistryKey::Value ParameterValue(int32_t number, const CosPlatform& platform)
 
 } // namespace
 
-std::vector<CosTableRecord> BuildCosTable()
+std::vector<CosTableRecord> BuildCosTable(const PriorityEntry* driverForm)
 {
     std::vector<CosTableRecord> table;
-    for (PriorityEntry* entry = PriorityList; entry && table.size() < COS_TABLE_RECORDS - 1; entry = entry->next)
+    for (const PriorityEntry* entry = driverForm; entry && table.size() < COS_TABLE_RECORDS - 1; entry = entry->next)
         table.push_back({ entry->protocol, entry->rangeStart, entry->rangeEnd, static_cast<uint32_t>(entry->priority) });
     table.push_back({ COS_TABLE_END, 0, 0, 0 });
     return table;
 }
 
-std::vector<DriverParameter> DriverParameters()
+std::vector<DriverParameter> DriverParameters(const PriorityEntry* driverForm, int32_t priorityEnabled)
 {
     ParameterNames families[] = {
         { COS_PROTO_TCP, "COSTCPStart", "COSTCPEnd", "COSTCPPriority", 0 },
@@ -64,7 +64,7 @@ std::vector<DriverParameter> DriverParameters()
         { COS_PROTO_IPX, "COSIPXStart", "COSIPXEnd", "COSIPXPriority", 0 },
     };
     std::vector<DriverParameter> parameters;
-    for (PriorityEntry* entry = PriorityList; entry; entry = entry->next) {
+    for (const PriorityEntry* entry = driverForm; entry; entry = entry->next) {
         for (ParameterNames& names : families) {
             if (entry->protocol != names.protocol)
                 continue;
@@ -74,16 +74,22 @@ std::vector<DriverParameter> DriverParameters()
             parameters.push_back({ NumberedName(names.priority, number), entry->priority });
         }
     }
-    parameters.push_back({ "COSEnabled", PriorityEnabled ? 1 : 0 });
+    parameters.push_back({ "COSEnabled", priorityEnabled ? 1 : 0 });
     return parameters;
 }
 
-void WriteDriverParameters(const std::string& path, const CosPlatform& platform)
+void WriteDriverParameters(const std::string& path, const CosPlatform& platform,
+                           const std::vector<DriverParameter>& parameters, CosFailures& failures,
+                           CParameterStamps* stamps)
 {
     CRegistryKey key;
-    if (!key.Create(HKEY_LOCAL_MACHINE, path.c_str()))
+    if (!key.Create(HKEY_LOCAL_MACHINE, path.c_str())) {
+        failures.Add("open the key HKEY_LOCAL_MACHINE\\" + path, static_cast<DWORD>(key.LastResult()));
         return;
-    std::vector<DriverParameter> parameters = DriverParameters();
+    }
+    ULONGLONG digest = DigestOf(parameters, platform);
+    if (stamps && stamps->Holds(path, key, digest))
+        return;
     std::map<std::string, CRegistryKey::Value> before = key.Values();
 
     // Every parameter value of an earlier apply goes, and every new one is
@@ -93,39 +99,71 @@ void WriteDriverParameters(const std::string& path, const CosPlatform& platform)
     std::set<std::string> written;
     for (const DriverParameter& parameter : parameters)
         written.insert(parameter.name);
+    bool whole = true;
     for (const auto& [name, value] : before) {
-        if (IsParameterValue(name) && !written.count(name))
-            RegDeleteValueA(key, name.c_str());
+        if (IsParameterValue(name) && !written.count(name) && !key.DeleteValue(name.c_str()))
+            whole = false;
     }
-
     for (const DriverParameter& parameter : parameters) {
         CRegistryKey::Value value = ParameterValue(parameter.value, platform);
         auto old = before.find(parameter.name);
         if (old != before.end() && old->second.type == value.type && old->second.data == value.data)
             continue;
-        RegSetValueExA(key, parameter.name.c_str(), 0, value.type, reinterpret_cast<const BYTE*>(value.data.data()),
-                       static_cast<DWORD>(value.data.size()));
+        if (!key.WriteValue(parameter.name.c_str(), value.type, value.data))
+            whole = false;
     }
+    if (!whole)
+        failures.Add("write the driver parameters into HKEY_LOCAL_MACHINE\\" + path, static_cast<DWORD>(key.LastResult()));
+    if (stamps && whole)
+        stamps->Note(path, key, digest);
+    else if (stamps)
+        stamps->Forget(path);
 }
 
-void ApplyPriorities()
+namespace {
+
+// Every key is read and compared only when its stamp does not show its values.
+void WriteEveryParameterKey(const CosPlatform& platform, const std::vector<DriverParameter>& parameters,
+                            CosFailures& failures)
 {
+    CParameterStamps stamps;
+    stamps.Load();
+    for (const std::string& path : CosKeyPaths())
+        WriteDriverParameters(path, platform, parameters, failures, &stamps);
+    stamps.Store();
+}
+
+void NoteRefusal(int result, const char* what, CosFailures& failures)
+{
+    if (result != 0)
+        failures.Add(what, static_cast<DWORD>(result));
+}
+
+} // namespace
+
+CosFailures ApplyPriorities(CPriorityRules& rules)
+{
+    CosFailures failures;
     CDriverControl driver;
+    PriorityEntry* driverForm = nullptr;
     if (g_showPriority) {
         // Prioritisation stays off while the parameters change.
-        driver.SetEnabled(false);
+        NoteRefusal(driver.SetEnabled(false), "switch prioritisation off in the driver", failures);
         CosPlatform platform = CosPlatform::Current();
-        StorePriorities();
-        NormalizePriorities();
-        for (int index = 0;; ++index) {
-            std::string path = GetCosKeyPath(index);
-            if (path.empty())
-                break;
-            WriteDriverParameters(path, platform);
-        }
+        StorePriorities(rules, failures);
+        driverForm = rules.NormalizedCopy();
+        std::vector<DriverParameter> parameters = DriverParameters(driverForm, rules.PriorityEnabled);
+        WriteEveryParameterKey(platform, parameters, failures);
     }
-    std::vector<CosTableRecord> table = BuildCosTable();
-    driver.SetTable(table.data(), static_cast<int>(table.size()));
-    FreePriorities();
-    driver.SetEnabled(PriorityEnabled != 0);
+    std::vector<CosTableRecord> table = BuildCosTable(driverForm);
+    FreePriorityChain(driverForm);
+    int tableResult = driver.SetTable(table.data(), static_cast<int>(table.size()));
+    NoteRefusal(tableResult, "give the priority rules to the driver", failures);
+    failures.tableRefused = tableResult != 0;
+
+    // A driver that refused the rules is left with prioritisation off.
+    bool on = rules.PriorityEnabled != 0 && !failures.tableRefused;
+    NoteRefusal(driver.SetEnabled(on), on ? "switch prioritisation on in the driver" : "switch prioritisation off in the driver",
+                failures);
+    return failures;
 }

@@ -1,9 +1,12 @@
 // The first part of the main dialog's OK: the rules are stored, written as
 // driver parameter values into every key that takes them, and sent to the
-// running driver. The rule list is empty afterwards.
+// running driver. What could not be done is collected and returned, so OK can
+// tell the user and keep the dialog open.
 #pragma once
+#include "CosFailures.h"
 #include "CosKeys.h"
 #include "DriverControl.h"
+#include "PriorityList.h"
 #include <string>
 #include <vector>
 
@@ -11,11 +14,13 @@
 // stored and the parameter values written.
 extern int g_showPriority;
 
-void ApplyPriorities();
+// Applies the rules of one opening. The rules themselves stay as the page
+// shows them; the driver is given a normalised copy.
+CosFailures ApplyPriorities(CPriorityRules& rules);
 
-// The driver's table of the (normalised) rule list: at most 255 entries, the
-// first ones, then the terminator.
-std::vector<CosTableRecord> BuildCosTable();
+// The driver's table of a normalised list: at most 255 entries, the first
+// ones, then the terminator.
+std::vector<CosTableRecord> BuildCosTable(const PriorityEntry* driverForm);
 
 // One driver parameter value: its name and number.
 struct DriverParameter {
@@ -23,11 +28,17 @@ struct DriverParameter {
     int32_t value;
 };
 
-// The driver parameter values of the (normalised) rule list, in the order
-// they are written: per entry its Start, End and Priority, numbered per
-// protocol from 00; then "COSEnabled".
-std::vector<DriverParameter> DriverParameters();
+// The driver parameter values of a normalised list, in the order they are
+// written: per entry its Start, End and Priority, numbered per protocol from
+// 00; then "COSEnabled".
+std::vector<DriverParameter> DriverParameters(const PriorityEntry* driverForm, int32_t priorityEnabled);
 
-// Replaces the driver parameter values of the key at path by those of the
-// (normalised) rule list, with the value type of the platform.
-void WriteDriverParameters(const std::string& path, const CosPlatform& platform);
+class CParameterStamps;
+
+// Replaces the driver parameter values of the key at path by the given ones,
+// with the value type of the platform. Reads the key's values once and writes
+// only what differs; with stamps, a key whose stamp shows that it holds
+// these values already is not read at all.
+void WriteDriverParameters(const std::string& path, const CosPlatform& platform,
+                           const std::vector<DriverParameter>& parameters, CosFailures& failures,
+                           CParameterStamps* stamps = nullptr);

@@ -45,23 +45,26 @@ CosPlatform CosPlatform::Current()
     return { version.dwPlatformId, version.dwMajorVersion };
 }
 
-std::string GetCosKeyPath(int index)
+std::vector<std::string> CosKeyPaths()
 {
-    if (index == 0)
-        return COS_KEY_PATH;
-
+    std::vector<std::string> paths = { COS_KEY_PATH };
     CosPlatform platform = CosPlatform::Current();
     const char* searched = platform.IsOldNt()                                        ? NT4_SERVICES_KEY
                            : platform.platformId == VER_PLATFORM_WIN32_WINDOWS ? WIN9X_NET_CLASS_KEY
                                                                                      : NET_CLASS_KEY;
     CRegistryKey key;
     if (!key.Create(HKEY_LOCAL_MACHINE, searched))
-        return "";
-    int matches = 0;
+        return paths;
     for (const std::string& name : key.SubkeyNames()) {
         bool match = platform.IsOldNt() ? IsDriverInstanceService(name) : IsDriverClassKey(key, name);
-        if (match && ++matches == index)
-            return std::string(searched) + "\\" + name + (platform.IsOldNt() ? "\\Parameters" : "");
+        if (match)
+            paths.push_back(std::string(searched) + "\\" + name + (platform.IsOldNt() ? "\\Parameters" : ""));
     }
-    return "";
+    return paths;
+}
+
+std::string GetCosKeyPath(int index)
+{
+    std::vector<std::string> paths = CosKeyPaths();
+    return index >= 0 && index < static_cast<int>(paths.size()) ? paths[static_cast<size_t>(index)] : "";
 }

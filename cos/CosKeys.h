@@ -2,6 +2,7 @@
 // of every adapter of the driver family, found per platform family.
 #pragma once
 #include <string>
+#include <vector>
 #include <windows.h>
 
 // The platform as the parameter keys and value types depend on it.
@@ -17,3 +18,5 @@ struct CosPlatform {
 // The path under HKEY_LOCAL_MACHINE of the index-th key that receives the
 // driver parameter values; empty when there is none. Index 0 is the CoS key.
 std::string GetCosKeyPath(int index);
+// Every such path, index 0 first, from one search.
+std::vector<std::string> CosKeyPaths();

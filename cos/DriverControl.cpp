@@ -36,21 +36,22 @@ CDriverControl::~CDriverControl()
         FreeLibrary(m_library);
 }
 
-void CDriverControl::SetEnabled(bool on)
+int CDriverControl::SetEnabled(bool on)
 {
     int32_t value = on ? 1 : 0;
-    Send(COS_CMD_SET_ENABLED, &value, sizeof value);
+    return Send(COS_CMD_SET_ENABLED, &value, sizeof value);
 }
 
-void CDriverControl::SetTable(const CosTableRecord* records, int count)
+int CDriverControl::SetTable(const CosTableRecord* records, int count)
 {
-    Send(COS_CMD_SET_TABLE, const_cast<CosTableRecord*>(records),
+    return Send(COS_CMD_SET_TABLE, const_cast<CosTableRecord*>(records),
          static_cast<uint32_t>(sizeof(CosTableRecord) * static_cast<size_t>(count)));
 }
 
-void CDriverControl::Send(int32_t command, void* buffer, uint32_t length)
+int CDriverControl::Send(int32_t command, void* buffer, uint32_t length)
 {
-    // What the driver answers changes nothing here.
-    if (m_command)
-        m_command(-1, command, buffer, &length, 2, 0);
+    // No driver control library: nothing to tell, and nothing went wrong.
+    if (!m_command)
+        return 0;
+    return m_command(-1, command, buffer, &length, 2, 0);
 }

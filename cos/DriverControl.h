@@ -1,6 +1,6 @@
 // CDriverControl: the adapter driver's control library ("kr220ctl.dll") for
 // as long as the object lives. Without the library or its entry every
-// command is skipped.
+// command is skipped and counts as taken.
 #pragma once
 #include <cstdint>
 #include <windows.h>
@@ -33,13 +33,14 @@ public:
     ~CDriverControl();
 
     bool IsLoaded() const { return m_command != nullptr; }
-    // COS_CMD_SET_ENABLED with 1 (on) or 0 (off).
-    void SetEnabled(bool on);
+    // COS_CMD_SET_ENABLED with 1 (on) or 0 (off). Each command returns what
+    // the driver answered: 0 when it took the command.
+    int SetEnabled(bool on);
     // COS_CMD_SET_TABLE with count records, the terminator included.
-    void SetTable(const CosTableRecord* records, int count);
+    int SetTable(const CosTableRecord* records, int count);
 
 private:
-    void Send(int32_t command, void* buffer, uint32_t length);
+    int Send(int32_t command, void* buffer, uint32_t length);
 
     HMODULE m_library = nullptr;
     LumControlIfCmdProc m_command = nullptr;

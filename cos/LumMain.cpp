@@ -4,8 +4,6 @@
 #include <iterator>
 #include <utility>
 
-IMPLEMENT_DYNCREATE(CLumMain, CPropertyPage)
-
 BEGIN_MESSAGE_MAP(CLumMain, CPropertyPage)
     ON_BN_CLICKED(IDC_COS_ENABLED, &CLumMain::OnEnabled)
     ON_BN_CLICKED(IDC_COS_DISABLED, &CLumMain::OnDisabled)
@@ -45,7 +43,7 @@ CString FormatPriorityRow(const PriorityEntry& entry)
     return row;
 }
 
-CLumMain::CLumMain() : CPropertyPage(IDD_PRIORITIES)
+CLumMain::CLumMain(CPriorityRules& rules) : CPropertyPage(IDD_PRIORITIES), m_rules(rules)
 {
 }
 
@@ -59,14 +57,14 @@ BOOL CLumMain::OnInitDialog()
 
 void CLumMain::ShowRules()
 {
-    CButton(GetDlgItem(IDC_COS_ENABLED)).SetCheck(PriorityEnabled == 1 ? BST_CHECKED : BST_UNCHECKED);
-    CButton(GetDlgItem(IDC_COS_DISABLED)).SetCheck(PriorityEnabled == 1 ? BST_UNCHECKED : BST_CHECKED);
+    CButton(GetDlgItem(IDC_COS_ENABLED)).SetCheck(m_rules.PriorityEnabled == 1 ? BST_CHECKED : BST_UNCHECKED);
+    CButton(GetDlgItem(IDC_COS_DISABLED)).SetCheck(m_rules.PriorityEnabled == 1 ? BST_UNCHECKED : BST_CHECKED);
     RuleList().ResetContent();
-    for (PriorityEntry* entry = PriorityList; entry; entry = entry->next) {
+    for (PriorityEntry* entry = m_rules.PriorityList; entry; entry = entry->next) {
         int row = RuleList().AddString(FormatPriorityRow(*entry));
         if (row < 0)
             continue;   // no row, so no new id
-        entry->id = NextEntryId++;
+        entry->id = m_rules.NextEntryId++;
         RuleList().SetItemData(row, entry->id);
     }
 }
@@ -88,7 +86,7 @@ PriorityEntry* CLumMain::SelectedRule(int* row) const
     *row = RuleList().GetCurSel();
     if (*row < 0)
         return nullptr;
-    return FindPriorityById(static_cast<int32_t>(RuleList().GetItemData(*row)));
+    return m_rules.FindPriorityById(static_cast<int32_t>(RuleList().GetItemData(*row)));
 }
 
 // The row leaves and comes back at its sorted place, unselected.
@@ -100,32 +98,32 @@ void CLumMain::ShowRuleAgain(int row, const PriorityEntry& entry)
 
 void CLumMain::OnEnabled()
 {
-    PriorityEnabled = 1;
+    m_rules.PriorityEnabled = 1;
 }
 
 void CLumMain::OnDisabled()
 {
-    PriorityEnabled = 0;
+    m_rules.PriorityEnabled = 0;
 }
 
 void CLumMain::OnNew()
 {
-    EditEntry.name[0] = '\0';
-    EditEntry.protocol = 0;
-    EditEntry.priority = 0;
-    EditEntry.rangeStart = 0;
-    EditEntry.rangeEnd = 0;
-    EditEntry.accepted = 0;
-    EditEntry.builtIn = 0;
-    CAppInfoDlg dialog(nullptr);
-    dialog.DoModal();
-    if (!EditEntry.accepted)
+    PriorityEntry& edit = m_rules.EditEntry;
+    edit.name[0] = '\0';
+    edit.protocol = 0;
+    edit.priority = 0;
+    edit.rangeStart = 0;
+    edit.rangeEnd = 0;
+    edit.accepted = 0;
+    edit.builtIn = 0;
+    RunRuleDialog();
+    if (!edit.accepted)
         return;
-    EditEntry.id = NextEntryId++;
+    edit.id = m_rules.NextEntryId++;
     // A rule that could not be kept gets no row: the page shows only rules
     // that OK will store.
-    if (LinkNewPriority(EditEntry))
-        AddRow(EditEntry);
+    if (m_rules.LinkNewPriority(edit))
+        AddRow(edit);
 }
 
 void CLumMain::OnEdit()
@@ -134,17 +132,25 @@ void CLumMain::OnEdit()
     PriorityEntry* entry = SelectedRule(&row);
     if (!entry)
         return;
-    EditEntry = *entry;
-    EditEntry.accepted = 0;
-    CAppInfoDlg dialog(nullptr);
-    dialog.DoModal();
-    if (!EditEntry.accepted)
+    PriorityEntry& edit = m_rules.EditEntry;
+    edit = *entry;
+    edit.accepted = 0;
+    RunRuleDialog();
+    if (!edit.accepted)
         return;
-    entry->protocol = EditEntry.protocol;
-    entry->rangeStart = EditEntry.rangeStart;
-    entry->rangeEnd = EditEntry.rangeEnd;
-    entry->priority = EditEntry.priority;
+    entry->protocol = edit.protocol;
+    entry->rangeStart = edit.rangeStart;
+    entry->rangeEnd = edit.rangeEnd;
+    entry->priority = edit.priority;
     ShowRuleAgain(row, *entry);
+}
+
+void CLumMain::RunRuleDialog()
+{
+    // No parent given: the dialog is owned by, and disables, the main dialog,
+    // so nothing on the page changes the rules while it is open.
+    CAppInfoDlg dialog(m_rules, nullptr);
+    dialog.DoModal();
 }
 
 void CLumMain::OnDelete()
@@ -153,7 +159,7 @@ void CLumMain::OnDelete()
     PriorityEntry* entry = SelectedRule(&row);
     if (!entry || entry->builtIn)
         return;
-    DeletePriority(entry);
+    m_rules.DeletePriority(entry);
     RuleList().DeleteString(row);
     RuleList().SetCurSel(row);
 }

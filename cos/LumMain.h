@@ -1,7 +1,7 @@
 // CLumMain: the "Priorities" page. One list row per rule, New, Edit, Delete,
 // On and Off for the selected rule, and the switch for prioritisation as a
-// whole. It changes the rule list at once; only the main dialog's OK stores
-// and sends the rules.
+// whole. It changes the dialog's rules at once; only the main dialog's OK
+// stores and sends them.
 #pragma once
 #include "Controls.h"
 #include "PriorityList.h"
@@ -12,10 +12,10 @@
 CString FormatPriorityRow(const PriorityEntry& entry);
 
 class CLumMain : public CPropertyPage {
-    DECLARE_DYNCREATE(CLumMain)
     DECLARE_MESSAGE_MAP()
 public:
-    CLumMain();
+    // The page shows and changes the rules of the dialog that holds it.
+    explicit CLumMain(CPriorityRules& rules);
 
     BOOL OnInitDialog() override;
     // Shows the rule list and the switch afresh, each rule getting a new row id.
@@ -36,4 +36,8 @@ private:
     void AddRow(const PriorityEntry& entry);
     void ShowRuleAgain(int row, const PriorityEntry& entry);
     void SwitchSelected(int32_t enabled);
+    // Runs the rule dialog on EditEntry, owned by the window the user works in.
+    void RunRuleDialog();
+
+    CPriorityRules& m_rules;
 };

@@ -1,11 +1,7 @@
 #include "PriorityList.h"
 #include <cstring>
 #include <new>
-
-PriorityEntry* PriorityList = nullptr;
-int32_t PriorityEnabled = 1;
-PriorityEntry EditEntry = {};
-int32_t NextEntryId = 0;
+#include <windows.h>
 
 const PriorityEntry BuiltInPriorities[] = {
     { nullptr, "ALL-UDP", 1, 1, 0, COS_PROTO_UDP, 0, 65535, 0, 0 },
@@ -20,15 +16,6 @@ void Push(PriorityEntry*& list, PriorityEntry* entry)
 {
     entry->next = list;
     list = entry;
-}
-
-void FreeChain(PriorityEntry* list)
-{
-    while (list) {
-        PriorityEntry* next = list->next;
-        delete list;
-        list = next;
-    }
 }
 
 // Drops the switched-off entries; the kept ones come out in reverse order.
@@ -85,7 +72,24 @@ void MergeRanges(PriorityEntry* list)
 
 } // namespace
 
-bool IsPriorityNameUsed(const char* name)
+std::wstring FoldedSubkeyName(const char* name)
+{
+    int length = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
+    if (length <= 0)
+        return {};
+    std::wstring folded(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, name, -1, folded.data(), length);
+    folded.resize(static_cast<size_t>(length - 1));
+    CharUpperBuffW(folded.data(), static_cast<DWORD>(folded.size()));
+    return folded;
+}
+
+bool IsSameSubkeyName(const char* a, const char* b)
+{
+    return FoldedSubkeyName(a) == FoldedSubkeyName(b);
+}
+
+bool CPriorityRules::IsPriorityNameUsed(const char* name) const
 {
     for (PriorityEntry* entry = PriorityList; entry; entry = entry->next) {
         if (strcmp(entry->name, name) == 0)
@@ -94,16 +98,20 @@ bool IsPriorityNameUsed(const char* name)
     return false;
 }
 
-bool IsPriorityNameUsedIgnoringCase(const char* name)
+bool CPriorityRules::IsPriorityNameUsedIgnoringCase(const char* name) const
 {
     for (PriorityEntry* entry = PriorityList; entry; entry = entry->next) {
-        if (_stricmp(entry->name, name) == 0)
+        if (IsSameSubkeyName(entry->name, name))
+            return true;
+    }
+    for (const std::string& foreign : ForeignSubkeys) {
+        if (IsSameSubkeyName(foreign.c_str(), name))
             return true;
     }
     return false;
 }
 
-PriorityEntry* FindPriorityById(int32_t id)
+PriorityEntry* CPriorityRules::FindPriorityById(int32_t id) const
 {
     for (PriorityEntry* entry = PriorityList; entry; entry = entry->next) {
         if (entry->id == id)
@@ -112,7 +120,7 @@ PriorityEntry* FindPriorityById(int32_t id)
     return nullptr;
 }
 
-PriorityEntry* LinkNewPriority(const PriorityEntry& entry)
+PriorityEntry* CPriorityRules::LinkNewPriority(const PriorityEntry& entry)
 {
     auto* copy = new (std::nothrow) PriorityEntry(entry);
     if (copy)
@@ -120,7 +128,7 @@ PriorityEntry* LinkNewPriority(const PriorityEntry& entry)
     return copy;
 }
 
-void DeletePriority(PriorityEntry* entry)
+void CPriorityRules::DeletePriority(PriorityEntry* entry)
 {
     for (PriorityEntry** link = &PriorityList; *link; link = &(*link)->next) {
         if (*link == entry) {
@@ -131,12 +139,18 @@ void DeletePriority(PriorityEntry* entry)
     }
 }
 
-void FreePriorities()
+void CPriorityRules::FreePriorities()
 {
-    while (PriorityList) {
-        PriorityEntry* head = PriorityList;
-        PriorityList = head->next;
-        delete head;
+    FreePriorityChain(PriorityList);
+    PriorityList = nullptr;
+}
+
+void FreePriorityChain(PriorityEntry* list)
+{
+    while (list) {
+        PriorityEntry* next = list->next;
+        delete list;
+        list = next;
     }
 }
 
@@ -163,7 +177,7 @@ PriorityEntry* SplitByProtocol(PriorityEntry* list)
         }
         delete rule;
         if (!complete) {
-            FreeChain(chain);
+            FreePriorityChain(chain);
             continue;
         }
         // The rule's chain goes in front of the chains already built.
@@ -178,9 +192,34 @@ PriorityEntry* SplitByProtocol(PriorityEntry* list)
     return result;
 }
 
-void NormalizePriorities()
+namespace {
+
+// The driver form of a list whose entries the caller gives away.
+PriorityEntry* Normalize(PriorityEntry* list)
 {
-    PriorityEntry* list = SplitByProtocol(KeepSwitchedOn(PriorityList));
+    list = SplitByProtocol(KeepSwitchedOn(list));
     MergeRanges(list);
-    PriorityList = KeepSwitchedOn(list);
+    return KeepSwitchedOn(list);
+}
+
+} // namespace
+
+PriorityEntry* CPriorityRules::NormalizedCopy() const
+{
+    PriorityEntry* copy = nullptr;
+    PriorityEntry** tail = &copy;
+    for (PriorityEntry* entry = PriorityList; entry; entry = entry->next) {
+        auto* rule = new (std::nothrow) PriorityEntry(*entry);
+        if (!rule)
+            continue;   // dropped, as a rule that cannot be split is
+        rule->next = nullptr;
+        *tail = rule;
+        tail = &rule->next;
+    }
+    return Normalize(copy);
+}
+
+void CPriorityRules::NormalizePriorities()
+{
+    PriorityList = Normalize(PriorityList);
 }

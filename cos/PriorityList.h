@@ -1,12 +1,15 @@
-// Class-of-service rules in memory: the rule record, the global rule list and
-// its switches, the built-in rules, and the rewriting of the list into the
-// form the adapter driver takes. Plain data: no window and no registry here.
+// Class-of-service rules in memory: the rule record, the rules of one opening
+// of the main dialog with their switches, the built-in rules, and the
+// rewriting of the list into the form the adapter driver takes.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 constexpr uint32_t COS_PROTO_TCP = 1;
 constexpr uint32_t COS_PROTO_UDP = 2;
 constexpr uint32_t COS_PROTO_IPX = 4;
+constexpr uint32_t COS_PROTO_ALL = COS_PROTO_TCP | COS_PROTO_UDP | COS_PROTO_IPX;
 constexpr uint32_t COS_PORT_MAX = 65535;
 constexpr uint32_t COS_PRIORITY_MAX = 7;
 constexpr int COS_NAME_SIZE = 128;   // a rule name holds at most 127 characters
@@ -25,34 +28,76 @@ struct PriorityEntry {
     int32_t enabled;
 };
 
-// The rules, newest first; each entry is a heap block owned by the list.
-extern PriorityEntry* PriorityList;
-// Prioritisation as a whole: nonzero is on.
-extern int32_t PriorityEnabled;
-// The one rule that the Priorities page and the rule dialog hand each other.
-extern PriorityEntry EditEntry;
-// The next row id the Priorities page hands out; never reset.
-extern int32_t NextEntryId;
 // The built-in rules, ended by a record whose name is empty.
 extern const PriorityEntry BuiltInPriorities[];
 
-// True when a rule of exactly this name (byte for byte) is in the list.
-bool IsPriorityNameUsed(const char* name);
-// True when a rule's name equals this one with letter case ignored: such two
-// names would share one registry subkey.
-bool IsPriorityNameUsedIgnoringCase(const char* name);
-// The first entry with this row id, or null.
-PriorityEntry* FindPriorityById(int32_t id);
-// A heap copy of entry linked at the head of the list; null when out of memory.
-PriorityEntry* LinkNewPriority(const PriorityEntry& entry);
-// Unlinks entry from the list and frees it.
-void DeletePriority(PriorityEntry* entry);
-// Frees every entry; the list is empty afterwards.
-void FreePriorities();
+// A rule name as the registry compares subkey names: in Unicode, upper-cased
+// across the whole ANSI code page.
+std::wstring FoldedSubkeyName(const char* name);
+// True when the registry would take the two names as one subkey name.
+bool IsSameSubkeyName(const char* a, const char* b);
 
-// Rewrites the list into the driver's form: only switched-on rules, one
-// protocol each, ranges of one protocol merged, oldest rule first.
-void NormalizePriorities();
-// The step of NormalizePriorities that gives each protocol of a rule its own
+// The rules of one opening of the main dialog. The dialog owns the object and
+// hands it to the Priorities page, the rule dialog and the apply; each
+// opening starts from the registry and nothing outlives it.
+class CPriorityRules {
+public:
+    CPriorityRules() = default;
+    CPriorityRules(const CPriorityRules&) = delete;
+    CPriorityRules& operator=(const CPriorityRules&) = delete;
+    ~CPriorityRules() { FreePriorities(); }
+
+    // The rules, newest first; each entry is a heap block owned by the list.
+    PriorityEntry* PriorityList = nullptr;
+    // Prioritisation as a whole: nonzero is on.
+    int32_t PriorityEnabled = 1;
+    // The one rule that the Priorities page and the rule dialog hand each other.
+    PriorityEntry EditEntry = {};
+    // The next row id the Priorities page hands out.
+    int32_t NextEntryId = 0;
+
+    // True when a rule of exactly this name (byte for byte) is in the list.
+    bool IsPriorityNameUsed(const char* name) const;
+    // True when the name would share a registry subkey with a rule of the
+    // list or with a stored rule that was not loaded.
+    bool IsPriorityNameUsedIgnoringCase(const char* name) const;
+    // The first entry with this row id, or null.
+    PriorityEntry* FindPriorityById(int32_t id) const;
+    // A heap copy of entry linked at the head of the list; null when out of memory.
+    PriorityEntry* LinkNewPriority(const PriorityEntry& entry);
+    // Unlinks entry from the list and frees it.
+    void DeletePriority(PriorityEntry* entry);
+    // Frees every entry; the list is empty afterwards.
+    void FreePriorities();
+
+    // A copy of the list in the driver's form: only switched-on rules, one
+    // protocol each, ranges of one protocol merged, oldest rule first. The
+    // list itself stays as the page shows it, so a failed OK loses nothing.
+    PriorityEntry* NormalizedCopy() const;
+    // Rewrites the list itself into the driver's form.
+    void NormalizePriorities();
+
+    // Fills the (empty) list from the CoS key and the built-in rules and reads
+    // the switch. Stored rules that no rule can hold are left out, and left
+    // alone by every later store.
+    void LoadPriorities();
+
+    // A subkey of the CoS key and the stored values it was loaded with.
+    struct StoredRule {
+        std::string name;
+        uint32_t values[5];   // Enabled, Protocol, RangeStart, RangeEnd, Priority
+    };
+    // The rule subkeys this opening loaded or stored, as they are stored now.
+    std::vector<StoredRule> StoredRules;
+    // Subkeys of the CoS key that hold no loadable rule; never touched.
+    std::vector<std::string> ForeignSubkeys;
+    // The stored switch; absent when the value is missing.
+    bool SwitchStored = false;
+    uint32_t StoredSwitch = 0;
+};
+
+// Frees a chain of entries such as NormalizedCopy gives.
+void FreePriorityChain(PriorityEntry* list);
+// The step of the normalising that gives each protocol of a rule its own
 // entry; list holds the rules to split, the result replaces it.
 PriorityEntry* SplitByProtocol(PriorityEntry* list);

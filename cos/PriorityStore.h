@@ -1,14 +1,15 @@
 // The registry store of the rules: the CoS key with one subkey per rule and
-// the "PriorityEnabled" switch.
+// the "PriorityEnabled" switch. Loading is CPriorityRules::LoadPriorities.
 #pragma once
+#include "CosFailures.h"
+#include "PriorityList.h"
 
 // The CoS key under HKEY_LOCAL_MACHINE.
 extern const char COS_KEY_PATH[];
 
-// Fills the (empty) rule list from the CoS key and the built-in rules and
-// reads the switch. With no CoS key the list stays empty.
-void LoadPriorities();
-
-// Replaces the stored rules with the rules of the list, switched on or off,
-// and stores the switch. Returns false when the CoS key does not open.
-bool StorePriorities();
+// Stores the rules of the list, switched on or off, and the switch. Every rule
+// is written first, and only then are the subkeys of rules the user deleted
+// removed, so an interrupted store never holds fewer of the kept rules than
+// before. Only what differs from what is stored is written, and subkeys that
+// were not loaded are never touched. What fails is added to failures.
+void StorePriorities(CPriorityRules& rules, CosFailures& failures);

@@ -6,17 +6,23 @@ const DWORD MAX_KEY_NAME = 256;
 const DWORD MAX_VALUE_NAME = 16384;
 }
 
+bool CRegistryKey::Check(LONG result) const
+{
+    m_lastResult = result;
+    return result == ERROR_SUCCESS;
+}
+
 bool CRegistryKey::Create(HKEY parent, const char* path)
 {
     Close();
-    return RegCreateKeyExA(parent, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &m_key,
-                           nullptr) == ERROR_SUCCESS;
+    return Check(RegCreateKeyExA(parent, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &m_key,
+                                 nullptr));
 }
 
 bool CRegistryKey::Open(HKEY parent, const char* path)
 {
     Close();
-    return RegOpenKeyExA(parent, path, 0, KEY_ALL_ACCESS, &m_key) == ERROR_SUCCESS;
+    return Check(RegOpenKeyExA(parent, path, 0, KEY_ALL_ACCESS, &m_key));
 }
 
 void CRegistryKey::Close()
@@ -38,19 +44,35 @@ bool CRegistryKey::ReadDword(const char* name, DWORD* value) const
 
 bool CRegistryKey::ReadBytes(const char* name, void* data, DWORD* size) const
 {
-    return RegQueryValueExA(m_key, name, nullptr, nullptr, static_cast<BYTE*>(data), size) == ERROR_SUCCESS;
+    return Check(RegQueryValueExA(m_key, name, nullptr, nullptr, static_cast<BYTE*>(data), size));
 }
 
 bool CRegistryKey::WriteDword(const char* name, DWORD value) const
 {
-    return RegSetValueExA(m_key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
-           ERROR_SUCCESS;
+    return WriteValue(name, REG_DWORD, std::string(reinterpret_cast<const char*>(&value), sizeof value));
 }
 
 bool CRegistryKey::WriteString(const char* name, const std::string& text) const
 {
-    return RegSetValueExA(m_key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                          static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
+    return WriteValue(name, REG_SZ, std::string(text.c_str(), text.size() + 1));
+}
+
+bool CRegistryKey::WriteValue(const char* name, DWORD type, const std::string& data) const
+{
+    return Check(RegSetValueExA(m_key, name, 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                                static_cast<DWORD>(data.size())));
+}
+
+bool CRegistryKey::DeleteValue(const char* name) const
+{
+    LONG result = RegDeleteValueA(m_key, name);
+    return Check(result == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : result);
+}
+
+bool CRegistryKey::DeleteSubkeyTree(const char* name) const
+{
+    LONG result = RegDeleteTreeA(m_key, name);
+    return Check(result == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : result);
 }
 
 std::vector<std::string> CRegistryKey::SubkeyNames() const

@@ -1,5 +1,6 @@
 // CRegistryKey: one open registry key, closed when the object goes. Reads and
-// writes report success; callers decide what a failure means.
+// writes report success; callers decide what a failure means, and LastResult
+// tells the system's reason.
 #pragma once
 #include <windows.h>
 #include <map>
@@ -19,6 +20,8 @@ public:
     bool Open(HKEY parent, const char* path);
     void Close();
     operator HKEY() const { return m_key; }
+    // The system's result of the last open, read, write or delete.
+    LONG LastResult() const { return m_lastResult; }
 
     // A value of at most 4 bytes, whatever its type, read as a number.
     bool ReadDword(const char* name, DWORD* value) const;
@@ -26,6 +29,12 @@ public:
     bool ReadBytes(const char* name, void* data, DWORD* size) const;
     bool WriteDword(const char* name, DWORD value) const;
     bool WriteString(const char* name, const std::string& text) const;
+    // A value of exactly type and data.
+    bool WriteValue(const char* name, DWORD type, const std::string& data) const;
+    // Deletes a value; one that is already missing counts as deleted.
+    bool DeleteValue(const char* name) const;
+    // Deletes a subkey with everything under it; a missing one counts as deleted.
+    bool DeleteSubkeyTree(const char* name) const;
 
     // The names of all subkeys, in enumeration order.
     std::vector<std::string> SubkeyNames() const;
@@ -38,5 +47,8 @@ public:
     std::map<std::string, Value> Values() const;
 
 private:
+    bool Check(LONG result) const;
+
     HKEY m_key = nullptr;
+    mutable LONG m_lastResult = ERROR_SUCCESS;
 };

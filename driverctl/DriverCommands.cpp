@@ -3,6 +3,7 @@
 #include "CommandRecord.h"
 #include "PriorityList.h"
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -31,6 +32,15 @@ int Refuse(const std::string& call, const char* why, int code)
     return code;
 }
 
+// KR220CTL_REFUSE names a command ("SET_TABLE" or "SET_ENABLED") that this
+// stand-in refuses whatever it holds, as a driver that is busy or broken does.
+bool RefusedOnRequest(const char* command)
+{
+    char refused[32] = "";
+    DWORD length = GetEnvironmentVariableA("KR220CTL_REFUSE", refused, sizeof refused);
+    return length > 0 && length < sizeof refused && strcmp(refused, command) == 0;
+}
+
 int SetEnabled(const void* buffer, uint32_t length)
 {
     if (length != sizeof(int32_t))
@@ -39,6 +49,8 @@ int SetEnabled(const void* buffer, uint32_t length)
     std::string call = "SET_ENABLED " + std::to_string(value);
     if (value != 0 && value != 1)
         return Refuse(call, "neither 0 nor 1", ERROR_INVALID_DATA);
+    if (RefusedOnRequest("SET_ENABLED"))
+        return Refuse(call, "as KR220CTL_REFUSE asks", ERROR_GEN_FAILURE);
     RecordEnabled(value);
     AppendLogLine(call + ": accepted");
     return 0;
@@ -68,6 +80,8 @@ int SetTable(const void* buffer, uint32_t length)
             return Refuse(call, "an entry out of range", ERROR_INVALID_DATA);
         described += Describe(record);
     }
+    if (RefusedOnRequest("SET_TABLE"))
+        return Refuse(call, "as KR220CTL_REFUSE asks", ERROR_GEN_FAILURE);
     RecordTable(table, entries);
     AppendLogLine("SET_TABLE " + std::to_string(entries) + " entries" + described + ": accepted");
     return 0;

@@ -84,39 +84,55 @@ BOOL CDialog::Create(CWnd* parent)
 {
     if (parent)
         m_parent = parent;
+    return CreateOwned(m_parent ? m_parent->m_hWnd : nullptr);
+}
+
+BOOL CDialog::CreateOwned(HWND owner)
+{
     LPCSTR name = MAKEINTRESOURCEA(m_templateId);
-    HWND window = ::CreateDialogParamA(AfxFindResourceHandle(name, MAKEINTRESOURCEA(5) /* RT_DIALOG */), name,
-                                       m_parent ? m_parent->m_hWnd : nullptr, &DialogProc,
-                                       reinterpret_cast<LPARAM>(this));
+    HWND window = ::CreateDialogParamA(AfxFindResourceHandle(name, MAKEINTRESOURCEA(5) /* RT_DIALOG */), name, owner,
+                                       &DialogProc, reinterpret_cast<LPARAM>(this));
     return window != nullptr;
+}
+
+HWND CDialog::ModalOwner() const
+{
+    if (m_parent)
+        return m_parent->m_hWnd;
+    // Without a parent the dialog is modal to the window the user works in:
+    // the active top-level window of this thread, if there is one.
+    HWND active = ::GetActiveWindow();
+    return active ? ::GetAncestor(active, GA_ROOT) : nullptr;
 }
 
 INT_PTR CDialog::DoModal()
 {
-    HWND parent = m_parent ? m_parent->m_hWnd : nullptr;
-    bool reenableParent = parent && ::IsWindowEnabled(parent);
-    if (reenableParent)
-        ::EnableWindow(parent, FALSE);
+    HWND owner = ModalOwner();
+    bool reenableOwner = owner && ::IsWindowEnabled(owner);
+    if (reenableOwner)
+        ::EnableWindow(owner, FALSE);
 
     m_modalResult = -1;
     m_inModalLoop = true;
-    if (Create()) {
+    if (CreateOwned(owner)) {
         if (m_inModalLoop) {
             if (!IsWindowVisible())
                 ShowWindow(SW_SHOWNORMAL);
             RunModalLoop();
         }
-        if (m_hWnd) {
+        if (m_hWnd)
             ShowWindow(SW_HIDE);
-            DestroyWindow();
-        }
     }
     m_inModalLoop = false;
 
-    if (reenableParent) {
-        ::EnableWindow(parent, TRUE);
-        ::SetActiveWindow(parent);
+    // The owner comes back before the dialog goes, so it is the window the
+    // system activates next.
+    if (reenableOwner) {
+        ::EnableWindow(owner, TRUE);
+        ::SetActiveWindow(owner);
     }
+    if (m_hWnd)
+        DestroyWindow();
     return m_modalResult;
 }
 

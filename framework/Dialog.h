@@ -10,6 +10,8 @@ class CDialog : public CWnd {
 public:
     explicit CDialog(UINT templateId, CWnd* parent = nullptr);
 
+    // Runs the dialog modally. Its owner, which stays disabled meanwhile, is
+    // the parent given, or else the active top-level window of this thread.
     virtual INT_PTR DoModal();
     // Creates the dialog without a modal loop.
     BOOL Create(CWnd* parent = nullptr);
@@ -46,6 +48,8 @@ protected:
     void ExecuteDlgInit();
 
 private:
+    BOOL CreateOwned(HWND owner);
+    HWND ModalOwner() const;
     void RunModalLoop();
 
     bool m_inModalLoop = false;

@@ -1,14 +1,14 @@
-// A CString that a thread of this process made with new and handed over as
-// the lParam of a posted message. The message's number is private, but any
-// program can post it with any value, so a value is taken only when it is a
-// live block of the heap our new allocates from and holds an intact CString.
+// Texts handed from one thread of the program to another as the lParam of a
+// posted message. The message's number is private, but any program can post
+// it with any value, and a value may even be the address of a text the
+// program still owns: so only a text made here for posting, and not yet
+// taken, is ever taken.
 #pragma once
 #include "String.h"
 
-// The CString that lParam points to, now owned by the caller (delete it); null
-// when lParam is not one.
-CString* AfxTakePostedString(LPARAM lParam);
+// A new text to post; ownership passes to whoever takes it.
+CString* AfxMakePostedString(const CString& text);
 
-// True when block is the start of a live block of the heap that new allocates
-// from, with room for size bytes.
-bool AfxIsLiveHeapBlock(const void* block, size_t size);
+// The text that lParam points to, now owned by the caller (delete it); null
+// when lParam is not a text made for posting, or it was taken already.
+CString* AfxTakePostedString(LPARAM lParam);

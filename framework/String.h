@@ -32,7 +32,6 @@ public:
     CString Left(int count) const { return CString(m_text.substr(0, static_cast<size_t>(count))); }
 
 private:
-    friend CString* AfxTakePostedString(LPARAM lParam);
 
     std::string m_text;
 };

@@ -36,6 +36,7 @@ HICON LoadProgramIcon(UINT id)
 
 CDiagDialog::CDiagDialog(CWnd* parent)
     : CDialog(IDD_DIAG, parent),
+      m_priorityPage(m_rules),
       m_trayIcon(IDR_TRAY),
       m_linkUpIcon(LoadProgramIcon(IDI_LINK_UP)),
       m_linkDownIcon(LoadProgramIcon(IDI_LINK_DOWN))
@@ -129,18 +130,16 @@ void CDiagDialog::AddPrioritiesPage()
         return;
     g_showPriority = 1;
     m_sheet.AddPage(&m_priorityPage);
-    LoadPriorities();
-    m_savedPriorityEnabled = PriorityEnabled;
+    m_rules.LoadPriorities();
 }
 
 void CDiagDialog::ReloadPriorities()
 {
     if (!g_showPriority)
         return;
-    FreePriorities();
-    PriorityEnabled = m_savedPriorityEnabled;
-    LoadPriorities();
-    m_savedPriorityEnabled = PriorityEnabled;
+    m_rules.FreePriorities();
+    m_rules.PriorityEnabled = 1;
+    m_rules.LoadPriorities();
     if (m_priorityPage.m_hWnd)
         m_priorityPage.ShowRules();
 }
@@ -271,12 +270,21 @@ bool CDiagDialog::HideInsteadOfEnding()
 
 void CDiagDialog::OnOK()
 {
-    ApplyPriorities();
-    m_savedPriorityEnabled = PriorityEnabled;
+    CosFailures failures = ApplyPriorities(m_rules);
+    if (!failures.Empty()) {
+        // The dialog stays as the user left it, for another OK or a Cancel.
+        ReportApplyFailures(failures);
+        return;
+    }
     if (HideInsteadOfEnding())
         ReloadPriorities();
     else
         CDialog::OnOK();
+}
+
+void CDiagDialog::ReportApplyFailures(const CosFailures& failures)
+{
+    MessageBoxA(m_hWnd, DescribeCosFailures(failures).c_str(), AfxGetAppName(), MB_ICONERROR | MB_OK);
 }
 
 void CDiagDialog::OnCancel()
@@ -285,7 +293,7 @@ void CDiagDialog::OnCancel()
     if (!hidden)
         CDialog::OnCancel();
     if (g_showPriority) {
-        FreePriorities();
+        m_rules.FreePriorities();
         if (hidden)
             ReloadPriorities();
     }

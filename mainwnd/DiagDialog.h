@@ -3,6 +3,7 @@
 // page, and the painted title beside OK and Cancel.
 #pragma once
 #include "CardListBox.h"
+#include "CosFailures.h"
 #include "Dialog.h"
 #include "Gdi.h"
 #include "LumMain.h"
@@ -50,6 +51,8 @@ public:
     CPropertySheet m_sheet;
     CVersionPage m_generalPage;
     CTestPage m_testPage;
+    // The priority rules of this opening; the page shows and changes them.
+    CPriorityRules m_rules;
     CLumMain m_priorityPage;
     CCardListBox* m_cardList = nullptr;
     CTrayIcon m_trayIcon;
@@ -71,6 +74,8 @@ private:
     // After OK or Cancel only hid the dialog: the rules as stored come back,
     // so the page and a later OK start again from what the registry holds.
     void ReloadPriorities();
+    // Tells the user which steps of OK failed, and why.
+    void ReportApplyFailures(const CosFailures& failures);
     void CreateCardList();
     // Puts the list and the sheet first in the tab order.
     void PutListAndSheetFirst();
@@ -80,9 +85,6 @@ private:
     // With the tray box checked the dialog hides (true); else the icon goes.
     bool HideInsteadOfEnding();
     void StartTrayTimer();
-
-    // The prioritisation switch as last loaded or stored.
-    int32_t m_savedPriorityEnabled = 1;
 };
 
 // The icon's callback message, and the link monitor's timer and period.

@@ -83,11 +83,11 @@ protected:
 TEST_F(ApplyPrioritiesTest, RulesReachTheStoreEveryParameterKeyAndTheDriver)
 {
     // Head first: G, NETBIOS (off), ALL-UDP (on).
-    LinkNewPriority(Rule("ALL-UDP", COS_PROTO_UDP, 0, 65535, 0, 1));
-    LinkNewPriority(Rule("NETBIOS", COS_PROTO_TCP, 137, 139, 0, 0));
-    LinkNewPriority(Rule("G", COS_PROTO_TCP | COS_PROTO_UDP, 600, 610, 5, 1));
+    m_rules.LinkNewPriority(Rule("ALL-UDP", COS_PROTO_UDP, 0, 65535, 0, 1));
+    m_rules.LinkNewPriority(Rule("NETBIOS", COS_PROTO_TCP, 137, 139, 0, 0));
+    m_rules.LinkNewPriority(Rule("G", COS_PROTO_TCP | COS_PROTO_UDP, 600, 610, 5, 1));
 
-    ApplyPriorities();
+    ApplyPriorities(m_rules);
 
     std::map<std::string, RegValue> expected = {
         { "COSUDPStart00", Number(0) }, { "COSUDPEnd00", Number(65535) }, { "COSUDPPriority00", Number(0) },
@@ -110,7 +110,11 @@ TEST_F(ApplyPrioritiesTest, RulesReachTheStoreEveryParameterKeyAndTheDriver)
               DriverLogLines());
     EXPECT_EQ((std::vector<std::string> { "2 0 65535 0", "1 600 610 5", "end" }), DriverTable());
     EXPECT_EQ(1, DriverEnabled());
-    EXPECT_EQ(nullptr, PriorityList);
+    // The rules stay as the page shows them, for a later OK.
+    std::vector<std::string> names;
+    for (PriorityEntry* entry = m_rules.PriorityList; entry; entry = entry->next)
+        names.push_back(entry->name);
+    EXPECT_EQ((std::vector<std::string> { "G", "NETBIOS", "ALL-UDP" }), names);
 }
 
 TEST_F(ApplyPrioritiesTest, OldParameterValuesGoAndCountersRunPerProtocol)
@@ -128,12 +132,12 @@ TEST_F(ApplyPrioritiesTest, OldParameterValuesGoAndCountersRunPerProtocol)
             SetDwordAt(key, "COSTCPStart00", 80);
         SetStringAt(key, "DriverOwn", "kept");
     }
-    LinkNewPriority(Rule("web", COS_PROTO_TCP, 80, 80, 3, 1));
-    LinkNewPriority(Rule("dns", COS_PROTO_UDP, 53, 53, 6, 1));
-    LinkNewPriority(Rule("mail", COS_PROTO_TCP, 25, 25, 1, 1));
-    PriorityEnabled = 0;
+    m_rules.LinkNewPriority(Rule("web", COS_PROTO_TCP, 80, 80, 3, 1));
+    m_rules.LinkNewPriority(Rule("dns", COS_PROTO_UDP, 53, 53, 6, 1));
+    m_rules.LinkNewPriority(Rule("mail", COS_PROTO_TCP, 25, 25, 1, 1));
+    m_rules.PriorityEnabled = 0;
 
-    ApplyPriorities();
+    ApplyPriorities(m_rules);
 
     for (const std::string& key : m_adapters.Receivers()) {
         std::map<std::string, RegValue> values = ReadValues(key);
@@ -162,7 +166,7 @@ TEST_F(ApplyPrioritiesTest, WithoutThePageOnlyTheEmptyTableAndOnReachTheDriver)
 {
     g_showPriority = 0;
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, COS_KEY_PATH);
-    ApplyPriorities();
+    ApplyPriorities(m_rules);
     EXPECT_EQ((std::vector<std::string> { "SET_TABLE 0 entries: accepted", "SET_ENABLED 1: accepted" }), DriverLogLines());
     EXPECT_EQ((std::vector<std::string> { "end" }), DriverTable());
     HKEY key;
@@ -175,9 +179,9 @@ TEST_F(ApplyPrioritiesTest, MoreThan255EntriesAreAllWrittenAndTheFirst255Sent)
 {
     for (uint32_t port = 1; port <= 300; ++port) {
         std::string name = "r" + std::to_string(port);
-        LinkNewPriority(Rule(name.c_str(), COS_PROTO_TCP, port * 10, port * 10 + 1, static_cast<int32_t>(port % 8), 1));
+        m_rules.LinkNewPriority(Rule(name.c_str(), COS_PROTO_TCP, port * 10, port * 10 + 1, static_cast<int32_t>(port % 8), 1));
     }
-    ApplyPriorities();
+    ApplyPriorities(m_rules);
 
     std::map<std::string, RegValue> values = ReadValues(COS_KEY_PATH, "COSTCPStart");
     EXPECT_EQ(300u, values.size());
@@ -200,13 +204,109 @@ TEST_F(ApplyPrioritiesTest, WithoutTheDriverLibraryTheRestStillRuns)
     std::string library = TestFolder() + "kr220ctl.dll";
     std::string aside = TestFolder() + "kr220ctl.aside";
     ASSERT_TRUE(MoveFileA(library.c_str(), aside.c_str()));
-    LinkNewPriority(Rule("web", COS_PROTO_TCP, 80, 80, 3, 1));
-    ApplyPriorities();
+    m_rules.LinkNewPriority(Rule("web", COS_PROTO_TCP, 80, 80, 3, 1));
+    CosFailures failures = ApplyPriorities(m_rules);
     MoveFileA(aside.c_str(), library.c_str());
+    EXPECT_TRUE(failures.Empty()) << "a missing driver library is no failure";
 
     EXPECT_EQ(Number(80), ReadValues(COS_KEY_PATH)["COSTCPStart00"]);
     EXPECT_TRUE(DriverLogLines().empty());
-    EXPECT_EQ(nullptr, PriorityList);
+}
+
+TEST_F(ApplyPrioritiesTest, ADriverThatRefusesTheTableIsLeftOffAndOkSaysSo)
+{
+    m_rules.LinkNewPriority(Rule("web", COS_PROTO_TCP, 80, 80, 3, 1));
+    for (int showPriority : { 1, 0 }) {
+        SCOPED_TRACE(showPriority ? "with the page" : "without the page");
+        g_showPriority = showPriority;
+        DeleteFileA(m_logFile.c_str());
+        SetEnvironmentVariableA("KR220CTL_REFUSE", "SET_TABLE");
+        CosFailures failures = ApplyPriorities(m_rules);
+        SetEnvironmentVariableA("KR220CTL_REFUSE", nullptr);
+
+        EXPECT_TRUE(failures.tableRefused);
+        ASSERT_EQ(1u, failures.steps.size());
+        EXPECT_EQ(static_cast<DWORD>(ERROR_GEN_FAILURE), failures.steps[0].error);
+        std::vector<std::string> log = DriverLogLines();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ("SET_ENABLED 0: accepted", log.back()) << "prioritisation stays off";
+        EXPECT_EQ(0, DriverEnabled());
+        std::string text = DescribeCosFailures(failures);
+        EXPECT_NE(std::string::npos, text.find("Could not give the priority rules to the driver: ")) << text;
+        EXPECT_NE(std::string::npos, text.find("prioritisation was left off")) << text;
+    }
+    // The switch refused as well: both are told.
+    g_showPriority = 1;
+    SetEnvironmentVariableA("KR220CTL_REFUSE", "SET_ENABLED");
+    CosFailures failures = ApplyPriorities(m_rules);
+    SetEnvironmentVariableA("KR220CTL_REFUSE", nullptr);
+    EXPECT_FALSE(failures.tableRefused);
+    ASSERT_EQ(2u, failures.steps.size());
+    EXPECT_EQ("switch prioritisation off in the driver", failures.steps[0].what);
+    EXPECT_EQ("switch prioritisation on in the driver", failures.steps[1].what);
+}
+
+TEST_F(ApplyPrioritiesTest, ARegistryThatRefusesWritesIsToldStepByStep)
+{
+    // Under a volatile key no lasting subkey can be created.
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, COS_KEY_PATH);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, COS_KEY_PATH);
+    HKEY cos;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, COS_KEY_PATH, 0, nullptr, REG_OPTION_VOLATILE,
+                                             KEY_ALL_ACCESS, nullptr, &cos, nullptr));
+    RegCloseKey(cos);
+    m_rules.LoadPriorities();
+    m_rules.LinkNewPriority(Rule("web", COS_PROTO_TCP, 80, 80, 3, 1));
+
+    CosFailures failures = ApplyPriorities(m_rules);
+    std::vector<std::string> what;
+    for (const CosFailure& failure : failures.steps) {
+        what.push_back(failure.what);
+        EXPECT_EQ(static_cast<DWORD>(ERROR_CHILD_MUST_BE_VOLATILE), failure.error) << failure.what;
+    }
+    EXPECT_EQ((std::vector<std::string> { "store the rule \"web\"", "store the rule \"NETBIOS\"",
+                                          "store the rule \"ALL-UDP\"" }),
+              what);
+    EXPECT_FALSE(failures.tableRefused);
+    EXPECT_TRUE(ReadSubkeys(COS_KEY_PATH).empty());
+    // The rest still ran: the parameter values and the driver.
+    EXPECT_EQ(Number(80), ReadValues(COS_KEY_PATH)["COSTCPStart00"]);
+    EXPECT_EQ(1, DriverEnabled());
+    // The rules stay for another OK.
+    EXPECT_TRUE(m_rules.IsPriorityNameUsed("web"));
+}
+
+TEST(CosFailuresTest, TheMessageNamesEachStepWithTheSystemsReason)
+{
+    struct Case {
+        const char* what;
+        DWORD error;
+        bool tableRefused;
+        std::vector<const char*> expected;
+        std::vector<const char*> absent;
+    } cases[] = {
+        { "store the rule \"web\"", ERROR_ACCESS_DENIED, false,
+          { "- Could not store the rule \"web\": ", "Administrator rights are needed", "Press OK to try again" },
+          { "left off" } },
+        { "give the priority rules to the driver", ERROR_GEN_FAILURE, true,
+          { "- Could not give the priority rules to the driver: ", "prioritisation was left off" },
+          { "Administrator" } },
+    };
+    for (const Case& c : cases) {
+        CosFailures failures;
+        failures.Add(c.what, c.error);
+        failures.tableRefused = c.tableRefused;
+        std::string text = DescribeCosFailures(failures);
+        char reason[256] = "";
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, c.error, 0, reason,
+                       sizeof reason, nullptr);
+        std::string firstLine = std::string(reason).substr(0, std::string(reason).find_first_of("\r\n"));
+        EXPECT_NE(std::string::npos, text.find(firstLine)) << text;
+        for (const char* part : c.expected)
+            EXPECT_NE(std::string::npos, text.find(part)) << part << "\n" << text;
+        for (const char* part : c.absent)
+            EXPECT_EQ(std::string::npos, text.find(part)) << part << "\n" << text;
+    }
 }
 
 TEST(DriverControlTest, TheStandInRefusesWhatTheDriverCannotTake)
@@ -243,4 +343,54 @@ TEST(DriverControlTest, TheStandInRefusesWhatTheDriverCannotTake)
     }
     FreeLibrary(library);
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\kr220ctl");
+}
+
+TEST_F(ApplyPrioritiesTest, AnAdapterKeyChangedSinceTheLastOkIsWrittenAgain)
+{
+    m_rules.LinkNewPriority(Rule("web", COS_PROTO_TCP, 80, 80, 3, 1));
+    std::map<std::string, RegValue> expected = {
+        { "COSTCPStart00", Number(80) }, { "COSTCPEnd00", Number(80) }, { "COSTCPPriority00", Number(3) },
+        { "COSEnabled", Number(1) },
+    };
+    auto lastWrite = [](const std::string& path) {
+        HKEY key;
+        FILETIME time = {};
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+            RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, &time);
+            RegCloseKey(key);
+        }
+        return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    std::vector<std::string> adapters = m_adapters.Receivers();
+    adapters.erase(adapters.begin());   // the CoS key
+    ASSERT_EQ(2u, adapters.size());
+
+    EXPECT_TRUE(ApplyPriorities(m_rules).Empty());
+    // Someone else changes one key and empties another between two OKs.
+    SetStringAt(adapters[0], "COSTCPStart00", "999");
+    for (const auto& [name, value] : ReadValues(adapters[1], "COS")) {
+        HKEY key;
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, adapters[1].c_str(), 0, KEY_ALL_ACCESS, &key);
+        RegDeleteValueA(key, name.c_str());
+        RegCloseKey(key);
+    }
+    EXPECT_TRUE(ApplyPriorities(m_rules).Empty());
+    for (const std::string& key : m_adapters.Receivers())
+        EXPECT_EQ(expected, ReadValues(key, "COS")) << key;
+
+    // An OK with the same rules leaves the keys as they are.
+    ULONGLONG first = lastWrite(adapters[0]), second = lastWrite(adapters[1]), cos = lastWrite(COS_KEY_PATH);
+    Sleep(50);
+    EXPECT_TRUE(ApplyPriorities(m_rules).Empty());
+    EXPECT_EQ(first, lastWrite(adapters[0]));
+    EXPECT_EQ(second, lastWrite(adapters[1]));
+    EXPECT_EQ(cos, lastWrite(COS_KEY_PATH));
+
+    // Damaged stamps only cost a full comparison; other rules are written.
+    SetStringAt("SOFTWARE\\" + ProgramBaseName(), "ParameterStamps", "not a stamp");
+    m_rules.LinkNewPriority(Rule("dns", COS_PROTO_UDP, 53, 53, 6, 1));
+    EXPECT_TRUE(ApplyPriorities(m_rules).Empty());
+    for (const std::string& key : m_adapters.Receivers())
+        EXPECT_EQ(Number(53), ReadValues(key, "COS")["COSUDPStart00"]) << key;
 }

@@ -1,11 +1,10 @@
-// WM_LOG_TEXT: a thread of the program posts a text it made with new; any
-// other program may post the same number with a value that means nothing here.
+// WM_LOG_TEXT: a thread of the program posts a text it made for posting; any
+// other program may post the same number with a value that means nothing
+// here, or the address of a text the program still owns.
 #include "DialogFixture.h"
 #include "DiagApp.h"
 #include "PostedString.h"
 #include "TestPage.h"
-#include <cstdlib>
-#include <cstring>
 #include <thread>
 
 namespace {
@@ -14,14 +13,6 @@ namespace {
 struct JunkCase {
     const char* what;
     LPARAM value;
-};
-
-// A heap block of ours that holds no CString: its "text" points nowhere.
-struct FakeString {
-    const char* data = reinterpret_cast<const char*>(0x1234);
-    size_t size = 3;
-    size_t capacity = 40;
-    char padding[16] = {};
 };
 
 class LogTextTest : public DialogFixture {
@@ -46,7 +37,7 @@ protected:
 
 } // namespace
 
-TEST_F(LogTextTest, OnlyTextsOfTheProgramAreTakenAndFreed)
+TEST_F(LogTextTest, OnlyTextsMadeForPostingAreTakenAndFreed)
 {
     CDiagApp app;
     RunDialog([&](CDiagDialog& dialog) {
@@ -56,22 +47,18 @@ TEST_F(LogTextTest, OnlyTextsOfTheProgramAreTakenAndFreed)
         ASSERT_NE(nullptr, page);
 
         char onTheStack[64] = "a text on the stack";
-        char* block = new char[64];
-        memset(block, 0xFF, 64);
-        auto* fake = new FakeString;
-        auto* real = new CString("a real text");   // made first, so it cannot reuse the freed block
-        auto* freed = new CString("freed already");
-        const auto freedValue = reinterpret_cast<LPARAM>(freed);
-        delete freed;
+        auto* ownString = new CString("a text the program keeps");
+        CString* pluginFileName = g_nicDlls[0]->m_fileName;   // owned by the plug-in's object
+        CString* taken = AfxMakePostedString("taken already");
+        delete AfxTakePostedString(reinterpret_cast<LPARAM>(taken));
         const JunkCase junk[] = {
             { "small number", 1 },
             { "unmapped address", static_cast<LPARAM>(0x7FFF1230) },
             { "all bits set", -1 },
             { "stack buffer", reinterpret_cast<LPARAM>(onTheStack) },
-            { "heap block of other bytes", reinterpret_cast<LPARAM>(block) },
-            { "heap block whose text points nowhere", reinterpret_cast<LPARAM>(fake) },
-            { "freed text", freedValue },
-            { "inside a live text", reinterpret_cast<LPARAM>(real) + 8 },
+            { "a text the program owns", reinterpret_cast<LPARAM>(ownString) },
+            { "the plug-in's file name", reinterpret_cast<LPARAM>(pluginFileName) },
+            { "a text taken already", reinterpret_cast<LPARAM>(taken) },
             { "a window handle", reinterpret_cast<LPARAM>(page) },
         };
         for (const JunkCase& c : junk) {
@@ -81,20 +68,20 @@ TEST_F(LogTextTest, OnlyTextsOfTheProgramAreTakenAndFreed)
             EXPECT_EQ(1, SendMessageA(page, WM_LOG_TEXT, 0, c.value));   // the page's message
         }
         EXPECT_TRUE(Logged().empty());
-        // The program's own blocks were left alone.
-        EXPECT_TRUE(AfxIsLiveHeapBlock(block, 64));
-        EXPECT_TRUE(AfxIsLiveHeapBlock(fake, sizeof(FakeString)));
-        EXPECT_TRUE(AfxIsLiveHeapBlock(real, sizeof(CString)));
-        delete[] block;
-        delete fake;
+        // The program's own texts were left alone; the plug-in's name is freed
+        // once, by its owner, when the dialog ends.
+        EXPECT_STREQ("a text the program keeps", ownString->GetString());
+        EXPECT_STREQ("SIMA.DLL", pluginFileName->GetString());
+        delete ownString;
 
-        // A real text is taken, logged and freed, by either way.
+        // A text made for posting is taken, logged and freed, by either way, once.
+        CString* real = AfxMakePostedString("a real text");
         EXPECT_EQ(1, SendMessageA(page, WM_LOG_TEXT, 0, reinterpret_cast<LPARAM>(real)));
-        EXPECT_FALSE(AfxIsLiveHeapBlock(real, sizeof(CString)));
-        auto* posted = new CString(std::string(300, 'p'));
+        EXPECT_EQ(nullptr, AfxTakePostedString(reinterpret_cast<LPARAM>(real)));
+        CString* posted = AfxMakePostedString(std::string(300, 'p'));
         MSG msg = { nullptr, WM_LOG_TEXT, 0, reinterpret_cast<LPARAM>(posted), 0, {} };
         app.DispatchThreadMessage(msg);
-        EXPECT_FALSE(AfxIsLiveHeapBlock(posted, sizeof(CString)));
+        EXPECT_EQ(nullptr, AfxTakePostedString(reinterpret_cast<LPARAM>(posted)));
         EXPECT_EQ((std::vector<std::string> { "a real text", std::string(300, 'p') }), Logged());
         EXPECT_EQ(1, SendMessageA(page, WM_LOG_TEXT, 0, 0));   // null: nothing to free
     });
@@ -109,8 +96,8 @@ TEST_F(LogTextTest, TextsPostedByAnotherThreadAreLogged)
         HWND page = dialog.m_testPage.m_hWnd;
         DWORD uiThread = GetCurrentThreadId();
         std::thread plugin([&] {
-            PostThreadMessageA(uiThread, WM_LOG_TEXT, 0, reinterpret_cast<LPARAM>(new CString("to the thread")));
-            PostMessageA(page, WM_LOG_TEXT, 0, reinterpret_cast<LPARAM>(new CString("to the page")));
+            PostThreadMessageA(uiThread, WM_LOG_TEXT, 0, reinterpret_cast<LPARAM>(AfxMakePostedString("to the thread")));
+            PostMessageA(page, WM_LOG_TEXT, 0, reinterpret_cast<LPARAM>(AfxMakePostedString("to the page")));
         });
         plugin.join();
         // As the dialog's own loop does: thread messages go to the application.
@@ -129,6 +116,6 @@ TEST(LogTextHandlerTest, AnswersOneWithOrWithoutAText)
 {
     CDiagApp app;
     EXPECT_EQ(1, app.OnLogText(0, 0));
-    EXPECT_EQ(1, app.OnLogText(0, reinterpret_cast<LPARAM>(new CString("no adapter is current"))));
+    EXPECT_EQ(1, app.OnLogText(0, reinterpret_cast<LPARAM>(AfxMakePostedString("no adapter is current"))));
     EXPECT_EQ(1, app.OnLogText(0, 1));
 }

@@ -48,15 +48,8 @@ protected:
         SetScenario("SIMA", "adapter=First\npage=1\n");
         SetNicDlls("SIMA.DLL");
         m_cos.SetDword("ShowPriority", 1);
-        FreePriorities();
-        PriorityEnabled = 1;
     }
-    ~PrioritiesPageTest() override
-    {
-        FreePriorities();
-        PriorityEnabled = 1;
-        g_showPriority = 0;
-    }
+    ~PrioritiesPageTest() override { g_showPriority = 0; }
 
     // Brings the Priorities page to the top of the sheet; its window.
     HWND OpenPage(CDiagDialog& dialog)
@@ -85,16 +78,17 @@ protected:
 
     // New on the page, with input typed into the rule dialog and its OK pressed;
     // a refused OK is followed by Cancel. Returns the message boxes' texts.
-    std::vector<std::string> AddRule(HWND page, const RuleInput& input, std::string* nameAfterRefusal = nullptr)
+    std::vector<std::string> AddRule(CDiagDialog& dialog, const RuleInput& input, std::string* nameAfterRefusal = nullptr)
     {
+        HWND page = dialog.m_priorityPage.m_hWnd;
         MessageBoxWatcher boxes;
-        DialogAction action("Application Information", [&](HWND dialog) {
-            Fill(dialog, input);
-            PressOk(dialog);
-            if (!EditEntry.accepted) {
+        DialogAction action("Application Information", [&](HWND rule) {
+            Fill(rule, input);
+            PressOk(rule);
+            if (!dialog.m_rules.EditEntry.accepted) {
                 if (nameAfterRefusal)
-                    *nameAfterRefusal = WindowText(GetDlgItem(dialog, IDC_APP_NAME));
-                SendMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+                    *nameAfterRefusal = WindowText(GetDlgItem(rule, IDC_APP_NAME));
+                SendMessageA(GetDlgItem(rule, IDCANCEL), BM_CLICK, 0, 0);
             }
         });
         Click(page, IDC_COS_NEW);
@@ -137,7 +131,7 @@ TEST_F(PrioritiesPageTest, ThePageComesBeforeTheAdaptersPageOnlyWhenTheRegistryA
     RunDialog([&](CDiagDialog& dialog) {
         EXPECT_EQ((std::vector<std::string> { "General", "Diagnostics", "Simulated" }), SheetTabs(SheetOf(dialog)));
         EXPECT_EQ(0, g_showPriority) << "a run without the page never stores rules";
-        EXPECT_EQ(nullptr, PriorityList);
+        EXPECT_EQ(nullptr, dialog.m_rules.PriorityList);
     });
 }
 
@@ -150,16 +144,16 @@ TEST_F(PrioritiesPageTest, TheBuiltInRulesShowAsSortedRowsAndTheSwitchAsItsRadio
         EXPECT_EQ(BST_UNCHECKED, SendDlgItemMessageA(page, IDC_COS_DISABLED, BM_GETCHECK, 0, 0));
 
         Click(page, IDC_COS_DISABLED);
-        EXPECT_EQ(0, PriorityEnabled);
+        EXPECT_EQ(0, dialog.m_rules.PriorityEnabled);
         Click(page, IDC_COS_ENABLED);
-        EXPECT_EQ(1, PriorityEnabled);
+        EXPECT_EQ(1, dialog.m_rules.PriorityEnabled);
     });
     // Any value but 1 shows as "Disabled".
     m_cos.SetDword("PriorityEnabled", 2);
     RunDialog([&](CDiagDialog& dialog) {
         HWND page = OpenPage(dialog);
         EXPECT_EQ(BST_CHECKED, SendDlgItemMessageA(page, IDC_COS_DISABLED, BM_GETCHECK, 0, 0));
-        EXPECT_EQ(2, PriorityEnabled);
+        EXPECT_EQ(2, dialog.m_rules.PriorityEnabled);
     });
 }
 
@@ -167,15 +161,15 @@ TEST_F(PrioritiesPageTest, ANewRuleIsSwitchedOnAndShowsItsProtocols)
 {
     RunDialog([&](CDiagDialog& dialog) {
         HWND page = OpenPage(dialog);
-        EXPECT_TRUE(AddRule(page, { "Game", COS_PROTO_UDP | COS_PROTO_IPX, "100", "200", "5" }).empty());
-        EXPECT_TRUE(AddRule(page, { "Bare", 0, "", "", nullptr }).empty());
+        EXPECT_TRUE(AddRule(dialog, { "Game", COS_PROTO_UDP | COS_PROTO_IPX, "100", "200", "5" }).empty());
+        EXPECT_TRUE(AddRule(dialog, { "Bare", 0, "", "", nullptr }).empty());
         EXPECT_EQ((std::vector<std::string> { "ALL-UDP\t \tUDP\t0\t65535\t0", "Bare\tX\t\t0\t0\t0",
                                               "Game\tX\tUDP/IPX\t100\t200\t5", "NETBIOS\t \tTCP\t137\t139\t0" }),
                   Rows(page));
-        ASSERT_NE(nullptr, PriorityList);
-        EXPECT_STREQ("Bare", PriorityList->name);
-        EXPECT_STREQ("Game", PriorityList->next->name);
-        EXPECT_EQ(0, PriorityList->builtIn);
+        ASSERT_NE(nullptr, dialog.m_rules.PriorityList);
+        EXPECT_STREQ("Bare", dialog.m_rules.PriorityList->name);
+        EXPECT_STREQ("Game", dialog.m_rules.PriorityList->next->name);
+        EXPECT_EQ(0, dialog.m_rules.PriorityList->builtIn);
     });
 }
 
@@ -208,15 +202,15 @@ TEST_F(PrioritiesPageTest, TheRuleDialogRefusesBadInputWithItsMessages)
         HWND page = OpenPage(dialog);
         for (const Case& c : cases) {
             std::string nameAfter;
-            std::vector<std::string> boxes = AddRule(page, c.input, &nameAfter);
+            std::vector<std::string> boxes = AddRule(dialog, c.input, &nameAfter);
             std::string what = std::string("name \"") + c.input.name + "\" start " + c.input.start;
             if (c.message) {
                 EXPECT_EQ(std::vector<std::string> { c.message }, boxes) << what;
                 EXPECT_EQ(c.nameAfter, nameAfter) << what;
-                EXPECT_EQ(0, EditEntry.accepted) << what;
+                EXPECT_EQ(0, dialog.m_rules.EditEntry.accepted) << what;
             } else {
                 EXPECT_TRUE(boxes.empty()) << what;
-                EXPECT_TRUE(IsPriorityNameUsed(c.input.name)) << what;
+                EXPECT_TRUE(dialog.m_rules.IsPriorityNameUsed(c.input.name)) << what;
             }
         }
         // Only the accepted rules have rows, and their numbers as typed.
@@ -299,7 +293,7 @@ TEST_F(PrioritiesPageTest, EditingARuleKeepsItsNameAndSwitch)
 {
     RunDialog([&](CDiagDialog& dialog) {
         HWND page = OpenPage(dialog);
-        AddRule(page, { "Game", COS_PROTO_TCP, "1", "2", "3" });
+        AddRule(dialog, { "Game", COS_PROTO_TCP, "1", "2", "3" });
         SelectRow(page, "Game");
         Click(page, IDC_COS_OFF);
         SelectRow(page, "Game");
@@ -329,23 +323,23 @@ TEST_F(PrioritiesPageTest, OnOffAndDeleteWorkOnTheSelectedRow)
         Click(page, IDC_COS_ON);
         EXPECT_EQ("ALL-UDP\tX\tUDP\t0\t65535\t0", Rows(page)[0]);
         EXPECT_EQ(LB_ERR, Selection(page));
-        EXPECT_EQ(1, PriorityList->next->enabled) << "ALL-UDP";
+        EXPECT_EQ(1, dialog.m_rules.PriorityList->next->enabled) << "ALL-UDP";
         SelectRow(page, "ALL-UDP");
         Click(page, IDC_COS_OFF);
         EXPECT_EQ(BUILT_IN_ROWS, Rows(page));
 
-        AddRule(page, { "B-rule", COS_PROTO_TCP, "1", "1", "0" });
-        AddRule(page, { "C-rule", COS_PROTO_TCP, "2", "2", "0" });
+        AddRule(dialog, { "B-rule", COS_PROTO_TCP, "1", "1", "0" });
+        AddRule(dialog, { "C-rule", COS_PROTO_TCP, "2", "2", "0" });
         // Rows: ALL-UDP, B-rule, C-rule, NETBIOS. Deleting B selects C, now at B's place.
         SelectRow(page, "B-rule");
         Click(page, IDC_COS_DELETE);
-        EXPECT_FALSE(IsPriorityNameUsed("B-rule"));
+        EXPECT_FALSE(dialog.m_rules.IsPriorityNameUsed("B-rule"));
         ASSERT_EQ(3u, Rows(page).size());
         EXPECT_EQ(1, Selection(page));
         EXPECT_EQ("C-rule\tX\tTCP\t2\t2\t0", Rows(page)[1]);
 
         // Deleting the last row leaves no selection.
-        AddRule(page, { "Z-rule", COS_PROTO_TCP, "3", "3", "0" });
+        AddRule(dialog, { "Z-rule", COS_PROTO_TCP, "3", "3", "0" });
         SelectRow(page, "Z-rule");
         Click(page, IDC_COS_DELETE);
         EXPECT_EQ(3u, Rows(page).size());
@@ -358,10 +352,10 @@ TEST_F(PrioritiesPageTest, CancelDiscardsEveryChangeAndOkStoresThem)
     StoreRule("Kept", 1, COS_PROTO_TCP, 5, 6, 1);
     RunDialog([&](CDiagDialog& dialog) {
         HWND page = OpenPage(dialog);
-        AddRule(page, { "Dropped", COS_PROTO_TCP, "1", "1", "0" });
+        AddRule(dialog, { "Dropped", COS_PROTO_TCP, "1", "1", "0" });
         Click(page, IDC_COS_DISABLED);
         SendMessageA(dialog.m_hWnd, WM_COMMAND, IDCANCEL, 0);
-        EXPECT_EQ(nullptr, PriorityList);
+        EXPECT_EQ(nullptr, dialog.m_rules.PriorityList);
     });
     std::vector<std::string> stored = ReadSubkeys(COS_KEY_PATH);
     EXPECT_EQ(std::vector<std::string> { "Kept" }, stored);
@@ -369,8 +363,8 @@ TEST_F(PrioritiesPageTest, CancelDiscardsEveryChangeAndOkStoresThem)
     EXPECT_TRUE(DriverLogLines().empty()) << "Cancel tells the driver nothing";
 
     RunDialog([&](CDiagDialog& dialog) {
-        HWND page = OpenPage(dialog);
-        AddRule(page, { "Added", COS_PROTO_UDP, "9", "9", "2" });
+        OpenPage(dialog);
+        AddRule(dialog, { "Added", COS_PROTO_UDP, "9", "9", "2" });
         SendMessageA(dialog.m_hWnd, WM_COMMAND, IDOK, 0);
     });
     stored = ReadSubkeys(COS_KEY_PATH);
@@ -384,21 +378,21 @@ TEST_F(PrioritiesPageTest, AfterOkOrCancelHidTheDialogThePageShowsWhatIsStored)
         HWND page = OpenPage(dialog);
         SendDlgItemMessageA(dialog.m_hWnd, IDC_TRAY_CHECK, BM_SETCHECK, BST_CHECKED, 0);
 
-        AddRule(page, { "Saved", COS_PROTO_TCP, "1", "1", "0" });
+        AddRule(dialog, { "Saved", COS_PROTO_TCP, "1", "1", "0" });
         SendMessageA(dialog.m_hWnd, WM_COMMAND, IDOK, 0);
         EXPECT_FALSE(IsWindowVisible(dialog.m_hWnd));
         // The page still shows every rule, and the list holds them for a later OK.
         EXPECT_EQ(3u, Rows(page).size());
-        EXPECT_TRUE(IsPriorityNameUsed("Saved"));
+        EXPECT_TRUE(dialog.m_rules.IsPriorityNameUsed("Saved"));
 
         // Changes after that and a Cancel that hides again are discarded.
-        AddRule(page, { "Unsaved", COS_PROTO_TCP, "2", "2", "0" });
+        AddRule(dialog, { "Unsaved", COS_PROTO_TCP, "2", "2", "0" });
         Click(page, IDC_COS_DISABLED);
         SendMessageA(dialog.m_hWnd, WM_COMMAND, IDCANCEL, 0);
-        EXPECT_FALSE(IsPriorityNameUsed("Unsaved"));
-        EXPECT_TRUE(IsPriorityNameUsed("Saved"));
+        EXPECT_FALSE(dialog.m_rules.IsPriorityNameUsed("Unsaved"));
+        EXPECT_TRUE(dialog.m_rules.IsPriorityNameUsed("Saved"));
         EXPECT_EQ(3u, Rows(page).size());
-        EXPECT_EQ(1, PriorityEnabled);
+        EXPECT_EQ(1, dialog.m_rules.PriorityEnabled);
         EXPECT_EQ(BST_CHECKED, SendDlgItemMessageA(page, IDC_COS_ENABLED, BM_GETCHECK, 0, 0));
 
         // A later OK stores no fewer rules than the page shows.
@@ -408,4 +402,107 @@ TEST_F(PrioritiesPageTest, AfterOkOrCancelHidTheDialogThePageShowsWhatIsStored)
     std::vector<std::string> stored = ReadSubkeys(COS_KEY_PATH);
     std::sort(stored.begin(), stored.end());
     EXPECT_EQ((std::vector<std::string> { "ALL-UDP", "NETBIOS", "Saved" }), stored);
+}
+
+TEST_F(PrioritiesPageTest, TheRuleDialogIsOwnedByTheMainDialogAndBlocksIt)
+{
+    RunDialog([&](CDiagDialog& dialog) {
+        HWND page = OpenPage(dialog);
+        SelectRow(page, "NETBIOS");
+        for (int button : { IDC_COS_NEW, IDC_COS_EDIT }) {
+            SCOPED_TRACE(button == IDC_COS_NEW ? "New" : "Edit");
+            HWND owner = nullptr;
+            bool mainEnabled = true;
+            DialogAction action("Application Information", [&](HWND rule) {
+                owner = GetWindow(rule, GW_OWNER);
+                // No click reaches the page's Delete or the main dialog's
+                // Cancel while their top-level window is disabled.
+                mainEnabled = IsWindowEnabled(dialog.m_hWnd);
+                SendMessageA(GetDlgItem(rule, IDCANCEL), BM_CLICK, 0, 0);
+            });
+            SelectRow(page, "NETBIOS");
+            Click(page, button);
+            ASSERT_TRUE(action.Ran());
+            EXPECT_EQ(dialog.m_hWnd, owner);
+            EXPECT_FALSE(mainEnabled);
+            EXPECT_TRUE(IsWindowEnabled(dialog.m_hWnd)) << "enabled again when the rule dialog closes";
+        }
+        EXPECT_EQ(BUILT_IN_ROWS, Rows(page));
+    });
+}
+
+TEST_F(PrioritiesPageTest, EachOpeningStartsFromTheRegistry)
+{
+    // The first opening switches prioritisation off, adds a rule, and cancels.
+    RunDialog([&](CDiagDialog& dialog) {
+        HWND page = OpenPage(dialog);
+        Click(page, IDC_COS_DISABLED);
+        AddRule(dialog, { "Dropped", COS_PROTO_TCP, "1", "1", "0" });
+        SendMessageA(dialog.m_hWnd, WM_COMMAND, IDCANCEL, 0);
+    });
+    // The next one in the same process shows what is stored, and its OK
+    // stores and sends exactly that.
+    RunDialog([&](CDiagDialog& dialog) {
+        HWND page = OpenPage(dialog);
+        EXPECT_EQ(BST_CHECKED, SendDlgItemMessageA(page, IDC_COS_ENABLED, BM_GETCHECK, 0, 0));
+        EXPECT_EQ(1, dialog.m_rules.PriorityEnabled);
+        EXPECT_EQ(BUILT_IN_ROWS, Rows(page));
+        SendMessageA(dialog.m_hWnd, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ((RegValue { REG_DWORD, "1" }), ReadValues(COS_KEY_PATH)["PriorityEnabled"]);
+    EXPECT_EQ(1, DriverEnabled());
+    std::vector<std::string> stored = ReadSubkeys(COS_KEY_PATH);
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ((std::vector<std::string> { "ALL-UDP", "NETBIOS" }), stored);
+}
+
+TEST_F(PrioritiesPageTest, NamesTheRegistryTakesAsOneAreRefused)
+{
+    // The same word in capitals and small letters of the ANSI code page.
+    char upper[32] = "", lower[32] = "";
+    WideCharToMultiByte(CP_ACP, 0, L"\u00C9TAPE", -1, upper, sizeof upper, nullptr, nullptr);
+    WideCharToMultiByte(CP_ACP, 0, L"\u00E9tape", -1, lower, sizeof lower, nullptr, nullptr);
+    RunDialog([&](CDiagDialog& dialog) {
+        OpenPage(dialog);
+        EXPECT_TRUE(AddRule(dialog, { upper, COS_PROTO_TCP, "1", "1", "0" }).empty());
+        EXPECT_EQ(std::vector<std::string> { "Application name already in use!" },
+                  AddRule(dialog, { lower, COS_PROTO_UDP, "2", "2", "1" }));
+        SendMessageA(dialog.m_hWnd, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(5u, ReadValues(std::string(COS_KEY_PATH) + "\\" + upper).size());
+    EXPECT_EQ((RegValue { REG_DWORD, "1" }), ReadValues(std::string(COS_KEY_PATH) + "\\" + upper)["Protocol"]);
+}
+
+TEST_F(PrioritiesPageTest, AFailedOkSaysWhatFailedAndKeepsTheDialogAsTheUserLeftIt)
+{
+    // Under a volatile key no lasting rule subkey can be created.
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, COS_KEY_PATH);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, COS_KEY_PATH);
+    HKEY cos;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, COS_KEY_PATH, 0, nullptr, REG_OPTION_VOLATILE,
+                                             KEY_ALL_ACCESS, nullptr, &cos, nullptr));
+    DWORD show = 1;
+    RegSetValueExA(cos, "ShowPriority", 0, REG_DWORD, reinterpret_cast<BYTE*>(&show), sizeof show);
+    RegCloseKey(cos);
+
+    RunDialog([&](CDiagDialog& dialog) {
+        HWND page = OpenPage(dialog);
+        AddRule(dialog, { "Game", COS_PROTO_UDP, "7", "8", "5" });
+        Click(page, IDC_COS_DISABLED);
+        std::vector<std::string> rows = Rows(page);
+
+        MessageBoxWatcher boxes;
+        SendMessageA(dialog.m_hWnd, WM_COMMAND, IDOK, 0);
+        ASSERT_EQ(1u, boxes.Texts().size());
+        const std::string& text = boxes.Texts()[0];
+        EXPECT_NE(std::string::npos, text.find("Could not store the rule \"Game\": ")) << text;
+        EXPECT_NE(std::string::npos, text.find("Could not store the rule \"NETBIOS\": ")) << text;
+
+        EXPECT_TRUE(IsWindowVisible(dialog.m_hWnd)) << "the dialog stays open";
+        EXPECT_TRUE(dialog.IsModalLoopRunning());
+        EXPECT_EQ(rows, Rows(page));
+        EXPECT_EQ(BST_CHECKED, SendDlgItemMessageA(page, IDC_COS_DISABLED, BM_GETCHECK, 0, 0));
+        EXPECT_EQ(0, dialog.m_rules.PriorityEnabled);
+        SendMessageA(dialog.m_hWnd, WM_COMMAND, IDCANCEL, 0);
+    });
 }

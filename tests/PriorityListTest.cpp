@@ -2,6 +2,7 @@
 // the driver's form, case by case.
 #include "PriorityList.h"
 #include <gtest/gtest.h>
+#include <windows.h>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,9 +36,9 @@ std::ostream& operator<<(std::ostream& out, const Row& row)
                << row.priority << "}";
 }
 
-void BuildList(const std::vector<Rule>& oldestFirst)
+void BuildList(CPriorityRules& rules, const std::vector<Rule>& oldestFirst)
 {
-    FreePriorities();
+    rules.FreePriorities();
     for (const Rule& rule : oldestFirst) {
         PriorityEntry entry = {};
         strcpy(entry.name, rule.name);
@@ -46,21 +47,24 @@ void BuildList(const std::vector<Rule>& oldestFirst)
         entry.rangeEnd = rule.end;
         entry.priority = rule.priority;
         entry.enabled = rule.enabled;
-        ASSERT_NE(nullptr, LinkNewPriority(entry));
+        ASSERT_NE(nullptr, rules.LinkNewPriority(entry));
     }
 }
 
-std::vector<Row> ListRows()
+std::vector<Row> Rows(const PriorityEntry* list)
 {
     std::vector<Row> rows;
-    for (PriorityEntry* entry = PriorityList; entry; entry = entry->next)
+    for (const PriorityEntry* entry = list; entry; entry = entry->next)
         rows.push_back({ entry->name, entry->protocol, entry->rangeStart, entry->rangeEnd, entry->priority });
     return rows;
 }
 
 class PriorityListTest : public ::testing::Test {
 protected:
-    void TearDown() override { FreePriorities(); }
+    void BuildList(const std::vector<Rule>& oldestFirst) { ::BuildList(m_rules, oldestFirst); }
+    std::vector<Row> ListRows() const { return Rows(m_rules.PriorityList); }
+
+    CPriorityRules m_rules;
 };
 
 const uint32_t TCP = COS_PROTO_TCP, UDP = COS_PROTO_UDP, IPX = COS_PROTO_IPX;
@@ -105,13 +109,30 @@ TEST_F(PriorityListTest, NormalizingGivesTheDriverFormOldestRuleFirst)
         { "only switched-off rules leave nothing",
           { { "x", TCP, 1, 2, 1, 0 }, { "y", UDP, 1, 2, 1, 0 } },
           {} },
+        { "ranges that touch at one port are merged",
+          { { "low", TCP, 100, 200, 1, 1 }, { "high", TCP, 200, 300, 2, 1 } },
+          { { "low", TCP, 100, 300, 1 } } },
+        { "a one-port rule on the last port of NETBIOS lies inside it",
+          { { "NETBIOS", TCP, 137, 139, 0, 1 }, { "p139", TCP, 139, 139, 4, 1 } },
+          { { "NETBIOS", TCP, 137, 139, 0 } } },
+        { "ranges one port apart stay apart",
+          { { "low", TCP, 100, 199, 1, 1 }, { "high", TCP, 200, 300, 2, 1 } },
+          { { "low", TCP, 100, 199, 1 }, { "high", TCP, 200, 300, 2 } } },
         { "an empty list stays empty", {}, {} },
     };
     for (const Case& c : cases) {
         BuildList(c.oldestFirst);
-        NormalizePriorities();
+        std::vector<Row> shown = ListRows();
+
+        // OK gives the driver a copy; the list stays as the page shows it.
+        PriorityEntry* copy = m_rules.NormalizedCopy();
+        EXPECT_EQ(c.expected, Rows(copy)) << c.what;
+        FreePriorityChain(copy);
+        EXPECT_EQ(shown, ListRows()) << c.what;
+
+        m_rules.NormalizePriorities();
         EXPECT_EQ(c.expected, ListRows()) << c.what;
-        for (PriorityEntry* entry = PriorityList; entry; entry = entry->next)
+        for (PriorityEntry* entry = m_rules.PriorityList; entry; entry = entry->next)
             EXPECT_NE(0, entry->enabled) << c.what;
     }
 }
@@ -119,7 +140,7 @@ TEST_F(PriorityListTest, NormalizingGivesTheDriverFormOldestRuleFirst)
 TEST_F(PriorityListTest, SplitByProtocolReversesTheRulesWithEachRulesCopiesFromIpxToTcp)
 {
     BuildList({ { "old", TCP | UDP, 1, 2, 1, 1 }, { "new", UDP | IPX, 3, 4, 2, 1 }, { "none", 0, 5, 6, 3, 1 } });
-    PriorityList = SplitByProtocol(PriorityList);
+    m_rules.PriorityList = SplitByProtocol(m_rules.PriorityList);
     EXPECT_EQ((std::vector<Row> { { "old", UDP, 1, 2, 1 }, { "old", TCP, 1, 2, 1 }, { "new", IPX, 3, 4, 2 },
                                   { "new", UDP, 3, 4, 2 } }),
               ListRows());
@@ -128,38 +149,85 @@ TEST_F(PriorityListTest, SplitByProtocolReversesTheRulesWithEachRulesCopiesFromI
 TEST_F(PriorityListTest, NamesAreFoundExactlyOrIgnoringCase)
 {
     BuildList({ { "NETBIOS", TCP, 137, 139, 0, 0 }, { "Game", UDP, 1, 2, 0, 1 } });
-    EXPECT_TRUE(IsPriorityNameUsed("NETBIOS"));
-    EXPECT_FALSE(IsPriorityNameUsed("netbios"));
-    EXPECT_FALSE(IsPriorityNameUsed("NETBIOS "));
-    EXPECT_TRUE(IsPriorityNameUsedIgnoringCase("netbios"));
-    EXPECT_TRUE(IsPriorityNameUsedIgnoringCase("GAME"));
-    EXPECT_FALSE(IsPriorityNameUsedIgnoringCase("Games"));
+    EXPECT_TRUE(m_rules.IsPriorityNameUsed("NETBIOS"));
+    EXPECT_FALSE(m_rules.IsPriorityNameUsed("netbios"));
+    EXPECT_FALSE(m_rules.IsPriorityNameUsed("NETBIOS "));
+    EXPECT_TRUE(m_rules.IsPriorityNameUsedIgnoringCase("netbios"));
+    EXPECT_TRUE(m_rules.IsPriorityNameUsedIgnoringCase("GAME"));
+    EXPECT_FALSE(m_rules.IsPriorityNameUsedIgnoringCase("Games"));
+    // A stored subkey that was not loaded takes its name too.
+    m_rules.ForeignSubkeys.push_back("Broken");
+    EXPECT_TRUE(m_rules.IsPriorityNameUsedIgnoringCase("BROKEN"));
+    EXPECT_FALSE(m_rules.IsPriorityNameUsed("Broken"));
+}
+
+// Text of the system's ANSI code page, as the dialog's name box gives it.
+std::string Ansi(const wchar_t* text)
+{
+    char ansi[128] = "";
+    WideCharToMultiByte(CP_ACP, 0, text, -1, ansi, sizeof ansi, nullptr, nullptr);
+    return ansi;
+}
+
+TEST(SubkeyNameTest, NamesAreTheSameAsTheRegistryFoldsThem)
+{
+    struct Case {
+        std::string a, b;
+        bool same;
+    } cases[] = {
+        { "NETBIOS", "netbios", true },
+        { "Game", "Game ", false },
+        { Ansi(L"\u00C9TAPE"), Ansi(L"\u00E9tape"), true },
+        { Ansi(L"\u00C4RGER"), Ansi(L"\u00E4rger"), true },
+        { Ansi(L"\u00E9tape"), "etape", false },
+        { "", "", true },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.same, IsSameSubkeyName(c.a.c_str(), c.b.c_str())) << c.a << " / " << c.b;
+
+    // The same names meet in one subkey of the real registry.
+    HKEY scratch, first, second;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\kr220-name-test", 0, nullptr, 0,
+                                             KEY_ALL_ACCESS, nullptr, &scratch, nullptr));
+    for (const Case& c : cases) {
+        if (c.a.empty())
+            continue;
+        DWORD created = 0;
+        RegCreateKeyExA(scratch, c.a.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &first, nullptr);
+        RegCreateKeyExA(scratch, c.b.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &second, &created);
+        EXPECT_EQ(c.same, created == REG_OPENED_EXISTING_KEY) << c.a << " / " << c.b;
+        RegCloseKey(first);
+        RegCloseKey(second);
+        RegDeleteTreeA(scratch, nullptr);
+    }
+    RegCloseKey(scratch);
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\kr220-name-test");
 }
 
 TEST_F(PriorityListTest, EntriesAreFoundByIdAndDeletedFromAnyPlace)
 {
     BuildList({ { "a", TCP, 1, 1, 0, 1 }, { "b", TCP, 2, 2, 0, 1 }, { "c", TCP, 3, 3, 0, 1 } });
     int id = 40;
-    for (PriorityEntry* entry = PriorityList; entry; entry = entry->next)
+    for (PriorityEntry* entry = m_rules.PriorityList; entry; entry = entry->next)
         entry->id = id++;   // c 40, b 41, a 42
-    ASSERT_NE(nullptr, FindPriorityById(41));
-    EXPECT_STREQ("b", FindPriorityById(41)->name);
-    EXPECT_EQ(nullptr, FindPriorityById(7));
+    ASSERT_NE(nullptr, m_rules.FindPriorityById(41));
+    EXPECT_STREQ("b", m_rules.FindPriorityById(41)->name);
+    EXPECT_EQ(nullptr, m_rules.FindPriorityById(7));
 
-    DeletePriority(FindPriorityById(41));
+    m_rules.DeletePriority(m_rules.FindPriorityById(41));
     EXPECT_EQ((std::vector<Row> { { "c", TCP, 3, 3, 0 }, { "a", TCP, 1, 1, 0 } }), ListRows());
-    DeletePriority(FindPriorityById(40));
-    DeletePriority(FindPriorityById(42));
-    EXPECT_EQ(nullptr, PriorityList);
+    m_rules.DeletePriority(m_rules.FindPriorityById(40));
+    m_rules.DeletePriority(m_rules.FindPriorityById(42));
+    EXPECT_EQ(nullptr, m_rules.PriorityList);
 }
 
 TEST_F(PriorityListTest, FreeEmptiesTheList)
 {
     BuildList({ { "a", TCP, 1, 1, 0, 1 }, { "b", TCP, 2, 2, 0, 1 } });
-    FreePriorities();
-    EXPECT_EQ(nullptr, PriorityList);
-    FreePriorities();
-    EXPECT_EQ(nullptr, PriorityList);
+    m_rules.FreePriorities();
+    EXPECT_EQ(nullptr, m_rules.PriorityList);
+    m_rules.FreePriorities();
+    EXPECT_EQ(nullptr, m_rules.PriorityList);
 }
 
 TEST(BuiltInPrioritiesTest, TheTwoBuiltInRulesThenTheEnd)

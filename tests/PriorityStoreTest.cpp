@@ -2,6 +2,7 @@
 #include "CosFixture.h"
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -20,10 +21,10 @@ std::ostream& operator<<(std::ostream& out, const Loaded& l)
                << l.start << "-" << l.end << " prio " << l.priority << "}";
 }
 
-std::vector<Loaded> LoadedList()
+std::vector<Loaded> LoadedList(const CPriorityRules& rules)
 {
     std::vector<Loaded> list;
-    for (PriorityEntry* e = PriorityList; e; e = e->next)
+    for (PriorityEntry* e = rules.PriorityList; e; e = e->next)
         list.push_back({ e->name, e->builtIn, e->enabled, e->protocol, e->rangeStart, e->rangeEnd, e->priority });
     return list;
 }
@@ -31,15 +32,18 @@ std::vector<Loaded> LoadedList()
 const Loaded NETBIOS = { "NETBIOS", 1, 0, COS_PROTO_TCP, 137, 139, 0 };
 const Loaded ALL_UDP = { "ALL-UDP", 1, 0, COS_PROTO_UDP, 0, 65535, 0 };
 
-using PriorityStoreTest = CosFixture;
+class PriorityStoreTest : public CosFixture {
+protected:
+    std::vector<Loaded> LoadedList() const { return ::LoadedList(m_rules); }
+};
 
 } // namespace
 
 TEST_F(PriorityStoreTest, AnEmptyKeyGivesTheBuiltInRulesAndLeavesTheSwitchOn)
 {
-    LoadPriorities();
+    m_rules.LoadPriorities();
     EXPECT_EQ((std::vector<Loaded> { NETBIOS, ALL_UDP }), LoadedList());
-    EXPECT_EQ(1, PriorityEnabled);
+    EXPECT_EQ(1, m_rules.PriorityEnabled);
     // Loading created the key.
     HKEY key;
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, COS_KEY_PATH, 0, KEY_READ, &key));
@@ -51,7 +55,7 @@ TEST_F(PriorityStoreTest, StoredRulesComeNewestSubkeyFirstAfterTheBuiltInOnes)
     StoreRule("Alpha", 1, COS_PROTO_TCP, 10, 20, 3);
     StoreRule("Beta", 0, COS_PROTO_UDP | COS_PROTO_IPX, 30, 40, 7);
     m_cosKey.SetDword("PriorityEnabled", 0);
-    LoadPriorities();
+    m_rules.LoadPriorities();
     std::vector<std::string> subkeys = ReadSubkeys(COS_KEY_PATH);
     ASSERT_EQ(2u, subkeys.size());
     Loaded alpha = { "Alpha", 0, 1, COS_PROTO_TCP, 10, 20, 3 };
@@ -61,24 +65,21 @@ TEST_F(PriorityStoreTest, StoredRulesComeNewestSubkeyFirstAfterTheBuiltInOnes)
     for (auto name = subkeys.rbegin(); name != subkeys.rend(); ++name)
         expected.push_back(*name == "Alpha" ? alpha : beta);
     EXPECT_EQ(expected, LoadedList());
-    EXPECT_EQ(0, PriorityEnabled);
+    EXPECT_EQ(0, m_rules.PriorityEnabled);
 }
 
-TEST_F(PriorityStoreTest, AStoredBuiltInRuleKeepsItsValuesAndOnlyTheExactNameMatches)
+TEST_F(PriorityStoreTest, AStoredBuiltInRuleKeepsItsValuesAlsoUnderAnotherLetterCase)
 {
+    // The registry holds one subkey for "ALL-UDP" and "all-udp": the stored
+    // one is the built-in rule, never a second rule beside it.
     StoreRule("NETBIOS", 1, COS_PROTO_TCP | COS_PROTO_UDP, 100, 200, 6);
     StoreRule("all-udp", 1, COS_PROTO_UDP, 5, 6, 2);
-    LoadPriorities();
+    m_rules.LoadPriorities();
     std::vector<Loaded> list = LoadedList();
-    ASSERT_EQ(3u, list.size());
-    // Only ALL-UDP comes from the table; the stored "all-udp" is a rule of its own.
-    EXPECT_EQ(ALL_UDP, list[0]);
-    for (const Loaded& rule : { list[1], list[2] }) {
-        if (rule.name == "NETBIOS")
-            EXPECT_EQ((Loaded { "NETBIOS", 1, 1, COS_PROTO_TCP | COS_PROTO_UDP, 100, 200, 6 }), rule);
-        else
-            EXPECT_EQ((Loaded { "all-udp", 0, 1, COS_PROTO_UDP, 5, 6, 2 }), rule);
-    }
+    std::sort(list.begin(), list.end(), [](const Loaded& a, const Loaded& b) { return a.name < b.name; });
+    EXPECT_EQ((std::vector<Loaded> { { "NETBIOS", 1, 1, COS_PROTO_TCP | COS_PROTO_UDP, 100, 200, 6 },
+                                     { "all-udp", 1, 1, COS_PROTO_UDP, 5, 6, 2 } }),
+              list);
 }
 
 TEST_F(PriorityStoreTest, MissingFieldsReadAsZeroNeverAsTheRuleBefore)
@@ -86,7 +87,7 @@ TEST_F(PriorityStoreTest, MissingFieldsReadAsZeroNeverAsTheRuleBefore)
     StoreRule("Full", 1, COS_PROTO_IPX, 70, 80, 5);
     SetDwordAt(std::string(COS_KEY_PATH) + "\\Partial", "RangeEnd", 90);
     SetDwordAt(std::string(COS_KEY_PATH) + "\\Zempty", "Unrelated", 1);
-    LoadPriorities();
+    m_rules.LoadPriorities();
     std::map<std::string, Loaded> byName;
     for (const Loaded& rule : LoadedList())
         byName[rule.name] = rule;
@@ -103,7 +104,7 @@ TEST_F(PriorityStoreTest, ASubkeyNameTooLongForARuleIsSkippedAndTheRestLoads)
     StoreRule(longName, 1, COS_PROTO_TCP, 3, 4, 1);
     StoreRule(longest, 1, COS_PROTO_TCP, 5, 6, 1);
     StoreRule("Zzz", 1, COS_PROTO_TCP, 7, 8, 1);
-    LoadPriorities();
+    m_rules.LoadPriorities();
     std::vector<std::string> names;
     for (const Loaded& rule : LoadedList())
         names.push_back(rule.name);
@@ -116,15 +117,15 @@ TEST_F(PriorityStoreTest, ASubkeyNameTooLongForARuleIsSkippedAndTheRestLoads)
 TEST_F(PriorityStoreTest, ASwitchValueOtherThanOneIsKeptAsItIs)
 {
     m_cosKey.SetDword("PriorityEnabled", 2);
-    LoadPriorities();
-    EXPECT_EQ(2, PriorityEnabled);
+    m_rules.LoadPriorities();
+    EXPECT_EQ(2, m_rules.PriorityEnabled);
 }
 
 TEST_F(PriorityStoreTest, StoringReplacesEverySubkeyWithTheRulesOfTheList)
 {
     StoreRule("Stale", 1, COS_PROTO_TCP, 1, 2, 3);
-    LoadPriorities();
-    DeletePriority(PriorityList->next->next);   // the loaded "Stale" rule
+    m_rules.LoadPriorities();
+    m_rules.DeletePriority(m_rules.PriorityList->next->next);   // the loaded "Stale" rule
     PriorityEntry fresh = {};
     strcpy(fresh.name, "Fresh");
     fresh.enabled = 0;
@@ -132,10 +133,12 @@ TEST_F(PriorityStoreTest, StoringReplacesEverySubkeyWithTheRulesOfTheList)
     fresh.rangeStart = 5;
     fresh.rangeEnd = 6;
     fresh.priority = 4;
-    LinkNewPriority(fresh);
-    PriorityEnabled = 2;
+    m_rules.LinkNewPriority(fresh);
+    m_rules.PriorityEnabled = 2;
 
-    ASSERT_TRUE(StorePriorities());
+    CosFailures failures;
+    StorePriorities(m_rules, failures);
+    EXPECT_TRUE(failures.Empty());
     std::vector<std::string> subkeys = ReadSubkeys(COS_KEY_PATH);
     std::sort(subkeys.begin(), subkeys.end());
     EXPECT_EQ((std::vector<std::string> { "ALL-UDP", "Fresh", "NETBIOS" }), subkeys);
@@ -149,11 +152,118 @@ TEST_F(PriorityStoreTest, StoringReplacesEverySubkeyWithTheRulesOfTheList)
     EXPECT_EQ((RegValue { REG_DWORD, "2" }), ReadValues(COS_KEY_PATH)["PriorityEnabled"]);
 
     // What was stored loads again as it was.
-    FreePriorities();
-    LoadPriorities();
+    m_rules.FreePriorities();
+    m_rules.LoadPriorities();
     std::vector<Loaded> reloaded = LoadedList();
     auto found = std::find_if(reloaded.begin(), reloaded.end(), [](const Loaded& rule) { return rule.name == "Fresh"; });
     ASSERT_NE(reloaded.end(), found);
     EXPECT_EQ((Loaded { "Fresh", 0, 0, COS_PROTO_UDP, 5, 6, 4 }), *found);
     EXPECT_EQ(3u, reloaded.size());
+}
+
+TEST_F(PriorityStoreTest, StoredRulesNoRuleCanHoldAreNeitherLoadedNorSentNorTouched)
+{
+    const std::string cos = std::string(COS_KEY_PATH) + "\\";
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> store;
+    } cases[] = {
+        { "priority 9", [](const std::string& p) { SetDwordAt(p, "Priority", 9); } },
+        { "end port 70000", [](const std::string& p) { SetDwordAt(p, "RangeEnd", 70000); } },
+        { "start after end", [](const std::string& p) { SetDwordAt(p, "RangeStart", 9), SetDwordAt(p, "RangeEnd", 8); } },
+        { "enabled 2", [](const std::string& p) { SetDwordAt(p, "Enabled", 2); } },
+        { "protocol bit 8", [](const std::string& p) { SetDwordAt(p, "Protocol", 8 | COS_PROTO_TCP); } },
+        { "priority as text", [](const std::string& p) { SetStringAt(p, "Priority", "5"); } },
+        { "start as 8 bytes", [](const std::string& p) {
+              HKEY key;
+              RegCreateKeyExA(HKEY_LOCAL_MACHINE, p.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+              ULONGLONG wide = 80;
+              RegSetValueExA(key, "RangeStart", 0, REG_QWORD, reinterpret_cast<BYTE*>(&wide), sizeof wide);
+              RegCloseKey(key);
+          } },
+    };
+    std::map<std::string, std::map<std::string, RegValue>> before;
+    for (const Case& c : cases) {
+        StoreRule(c.name, 1, COS_PROTO_TCP, 1, 100, 1);
+        c.store(cos + c.name);
+        before[c.name] = ReadValues(cos + c.name);
+    }
+    StoreRule("Good", 1, COS_PROTO_TCP, 5000, 5001, 7);
+    std::string longName(130, 'L');
+    StoreRule(longName, 1, COS_PROTO_TCP, 3, 4, 1);
+
+    m_rules.LoadPriorities();
+    std::vector<std::string> names;
+    for (const Loaded& rule : LoadedList())
+        names.push_back(rule.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string> { "ALL-UDP", "Good", "NETBIOS" }), names);
+    for (const Case& c : cases)
+        EXPECT_TRUE(m_rules.IsPriorityNameUsedIgnoringCase(c.name)) << c.name << ": a new rule may not take its subkey";
+
+    // OK with every loaded rule switched on: every subkey the program did not
+    // load stays exactly as it was, and the driver gets only the loaded rules.
+    for (PriorityEntry* entry = m_rules.PriorityList; entry; entry = entry->next)
+        entry->enabled = 1;
+    g_showPriority = 1;
+    CosFailures failures = ApplyPriorities(m_rules);
+    EXPECT_TRUE(failures.Empty());
+    for (const Case& c : cases)
+        EXPECT_EQ(before[c.name], ReadValues(cos + c.name)) << c.name;
+    EXPECT_EQ(5u, ReadValues(cos + longName).size());
+    EXPECT_EQ((std::vector<std::string> { "1 5000 5001 7", "2 0 65535 0", "1 137 139 0", "end" }), DriverTable());
+}
+
+TEST_F(PriorityStoreTest, ADeletedRuleGoesWithEverythingUnderIt)
+{
+    StoreRule("Nested", 1, COS_PROTO_TCP, 1, 2, 3);
+    SetDwordAt(std::string(COS_KEY_PATH) + "\\Nested\\Child", "Anything", 1);
+    m_rules.LoadPriorities();
+    PriorityEntry* nested = m_rules.PriorityList;
+    while (nested && strcmp(nested->name, "Nested") != 0)
+        nested = nested->next;
+    ASSERT_NE(nullptr, nested);
+    m_rules.DeletePriority(nested);
+
+    CosFailures failures;
+    StorePriorities(m_rules, failures);
+    EXPECT_TRUE(failures.Empty());
+    std::vector<std::string> stored = ReadSubkeys(COS_KEY_PATH);
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ((std::vector<std::string> { "ALL-UDP", "NETBIOS" }), stored);
+}
+
+TEST_F(PriorityStoreTest, OnlyWhatDiffersFromTheStoreIsWritten)
+{
+    StoreRule("Same", 1, COS_PROTO_TCP, 1, 2, 3);
+    StoreRule("Other", 1, COS_PROTO_TCP, 4, 5, 6);
+    m_cosKey.SetDword("PriorityEnabled", 1);
+    // Its last write time tells whether a key was written.
+    auto lastWrite = [](const char* name) {
+        HKEY key;
+        FILETIME time = {};
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(COS_KEY_PATH) + "\\" + name).c_str(), 0, KEY_READ, &key) ==
+            ERROR_SUCCESS) {
+            RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, &time);
+            RegCloseKey(key);
+        }
+        return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    m_rules.LoadPriorities();
+    CosFailures failures;
+    StorePriorities(m_rules, failures);   // the built-in rules are stored once
+    ULONGLONG same = lastWrite("Same"), other = lastWrite("Other"), netbios = lastWrite("NETBIOS");
+    Sleep(50);
+
+    for (PriorityEntry* entry = m_rules.PriorityList; entry; entry = entry->next) {
+        if (strcmp(entry->name, "Other") == 0)
+            entry->priority = 7;
+    }
+    StorePriorities(m_rules, failures);
+    EXPECT_TRUE(failures.Empty());
+    EXPECT_EQ(same, lastWrite("Same"));
+    EXPECT_EQ(netbios, lastWrite("NETBIOS"));
+    EXPECT_NE(other, lastWrite("Other"));
+    EXPECT_EQ((RegValue { REG_DWORD, "7" }), ReadValues(std::string(COS_KEY_PATH) + "\\Other")["Priority"]);
 }

@@ -3,6 +3,7 @@
 #include "DialogFixture.h"
 #include "SimResource.h"
 #include "DiagApplet.h"
+#include "PostedString.h"
 #include "TestPage.h"
 
 namespace {
@@ -205,7 +206,7 @@ TEST_F(TestPageTest, SelectionBeforeTheTabWasOpenedLeavesThePageAlone)
         EXPECT_EQ(nullptr, dialog.m_testPage.m_hWnd);
         HWND page = OpenDiagnostics(dialog);
         EXPECT_EQ("", Log(page));
-        auto* text = new CString("log line");
+        CString* text = AfxMakePostedString("log line");
         EXPECT_EQ(1, SendMessageA(page, WM_LOG_TEXT, 0, reinterpret_cast<LPARAM>(text)));
     });
 }

@@ -119,7 +119,8 @@ int DriverEnabled()
     return found == values.end() ? -1 : std::stoi(found->second.data);
 }
 
-CosFixture::CosFixture() : m_cosKey(COS_KEY_PATH), m_driverRecord("SOFTWARE\\kr220ctl")
+CosFixture::CosFixture()
+    : m_cosKey(COS_KEY_PATH), m_programKey("SOFTWARE\\" + ProgramBaseName()), m_driverRecord("SOFTWARE\\kr220ctl")
 {
     char folder[MAX_PATH];
     GetTempPathA(MAX_PATH, folder);
@@ -127,15 +128,11 @@ CosFixture::CosFixture() : m_cosKey(COS_KEY_PATH), m_driverRecord("SOFTWARE\\kr2
     DeleteFileA(m_logFile.c_str());
     g_logFile = m_logFile;
     SetEnvironmentVariableA("KR220CTL_LOG", m_logFile.c_str());
-    FreePriorities();
-    PriorityEnabled = 1;
     g_showPriority = 0;
 }
 
 CosFixture::~CosFixture()
 {
-    FreePriorities();
-    PriorityEnabled = 1;
     g_showPriority = 0;
     SetEnvironmentVariableA("KR220CTL_LOG", nullptr);
     DeleteFileA(m_logFile.c_str());

@@ -1,6 +1,6 @@
 // A fixture for tests of the rules' store and of applying them: a fresh CoS
-// key, a fresh record of the stand-in driver and its log file, and an empty
-// rule list, before and after each test.
+// key, a fresh record of the stand-in driver and its log file, and the rules
+// of one opening, before and after each test.
 #pragma once
 #include "ApplyPriorities.h"
 #include "PriorityList.h"
@@ -40,7 +40,9 @@ protected:
     CosFixture();
     ~CosFixture() override;
 
+    CPriorityRules m_rules;
     ScratchRegistryKey m_cosKey;
+    ScratchRegistryKey m_programKey;   // where OK keeps what it last wrote
     ScratchRegistryKey m_driverRecord;
     std::string m_logFile;
 };

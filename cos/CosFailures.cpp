@@ -1,0 +1,36 @@
+#include "CosFailures.h"
+
+namespace {
+
+// The system's own text for an error code, without its line break.
+std::string SystemReason(DWORD error)
+{
+    char text[512] = "";
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                                  sizeof text, nullptr);
+    std::string reason(text, length);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
+        reason.pop_back();
+    if (reason.empty())
+        reason = "error " + std::to_string(error);
+    return reason;
+}
+
+} // namespace
+
+std::string DescribeCosFailures(const CosFailures& failures)
+{
+    std::string text = "The priorities could not be applied completely.\n";
+    bool accessDenied = false;
+    for (const CosFailure& failure : failures.steps) {
+        text += "\n- Could not " + failure.what + ": " + SystemReason(failure.error);
+        accessDenied = accessDenied || failure.error == ERROR_ACCESS_DENIED;
+    }
+    text += "\n";
+    if (failures.tableRefused)
+        text += "\nThe driver refused the priority rules, so prioritisation was left off.\n";
+    if (accessDenied)
+        text += "\nAdministrator rights are needed to change the priorities: run the program as an administrator.\n";
+    text += "\nNothing you entered was lost. Press OK to try again, or Cancel to leave.";
+    return text;
+}

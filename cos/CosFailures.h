@@ -1,0 +1,24 @@
+// The steps of OK that could not be done, each with the system's reason, and
+// the one message that tells the user about them.
+#pragma once
+#include <string>
+#include <vector>
+#include <windows.h>
+
+struct CosFailure {
+    std::string what;   // what could not be done, e.g. "store the rule \"Game\""
+    DWORD error;        // the system's error code
+};
+
+struct CosFailures {
+    std::vector<CosFailure> steps;
+    // The driver refused the rule table: prioritisation was left off.
+    bool tableRefused = false;
+
+    void Add(const std::string& what, DWORD error) { steps.push_back({ what, error }); }
+    bool Empty() const { return steps.empty(); }
+};
+
+// The text of the message box that reports the failures, one line per step
+// with the system's reason.
+std::string DescribeCosFailures(const CosFailures& failures);

@@ -1,0 +1,121 @@
+#include "ParameterStamps.h"
+#include "Branding.h"
+#include "RegistryKey.h"
+#include <cstdio>
+#include <cstring>
+
+const char PARAMETER_STAMPS_VALUE[] = "ParameterStamps";
+
+namespace {
+
+// HKEY_LOCAL_MACHINE\SOFTWARE\ and the program file's base name.
+std::string ProgramKeyPath()
+{
+    char name[MAX_PATH];
+    return ModuleBaseName(name, MAX_PATH) > 0 ? std::string("SOFTWARE\\") + name : "";
+}
+
+// 64-bit FNV-1a.
+void Mix(ULONGLONG& hash, const void* data, size_t size)
+{
+    for (size_t i = 0; i < size; ++i) {
+        hash ^= static_cast<const unsigned char*>(data)[i];
+        hash *= 0x100000001B3ull;
+    }
+}
+
+} // namespace
+
+ULONGLONG DigestOf(const std::vector<DriverParameter>& parameters, const CosPlatform& platform)
+{
+    ULONGLONG hash = 0xCBF29CE484222325ull;
+    bool dwords = platform.IsOldNt();
+    Mix(hash, &dwords, sizeof dwords);
+    for (const DriverParameter& parameter : parameters) {
+        Mix(hash, parameter.name.c_str(), parameter.name.size() + 1);
+        Mix(hash, &parameter.value, sizeof parameter.value);
+    }
+    return hash;
+}
+
+bool CParameterStamps::Measure(HKEY key, ULONGLONG digest, Stamp* stamp)
+{
+    DWORD values = 0;
+    FILETIME lastWrite = {};
+    if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                         &lastWrite) != ERROR_SUCCESS)
+        return false;
+    *stamp = { (static_cast<ULONGLONG>(lastWrite.dwHighDateTime) << 32) | lastWrite.dwLowDateTime, values, digest };
+    return true;
+}
+
+bool CParameterStamps::Holds(const std::string& path, HKEY key, ULONGLONG digest) const
+{
+    auto stamp = m_stamps.find(path);
+    Stamp now;
+    return stamp != m_stamps.end() && Measure(key, digest, &now) && now == stamp->second;
+}
+
+void CParameterStamps::Note(const std::string& path, HKEY key, ULONGLONG digest)
+{
+    Stamp now;
+    if (!Measure(key, digest, &now)) {
+        Forget(path);
+        return;
+    }
+    auto stamp = m_stamps.find(path);
+    if (stamp != m_stamps.end() && stamp->second == now)
+        return;
+    m_stamps[path] = now;
+    m_changed = true;
+}
+
+void CParameterStamps::Forget(const std::string& path)
+{
+    m_changed = m_stamps.erase(path) > 0 || m_changed;
+}
+
+// One line per key: last write time, number of values, digest, path.
+void CParameterStamps::Load()
+{
+    m_stamps.clear();
+    m_changed = false;
+    CRegistryKey programKey;
+    std::string path = ProgramKeyPath();
+    if (path.empty() || !programKey.Create(HKEY_LOCAL_MACHINE, path.c_str()))
+        return;
+    HKEY key = programKey;
+    DWORD type = 0, size = 0;
+    if (RegQueryValueExA(key, PARAMETER_STAMPS_VALUE, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        type != REG_MULTI_SZ)
+        return;
+    std::string text(size + 2, '\0');
+    if (RegQueryValueExA(key, PARAMETER_STAMPS_VALUE, nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()), &size) !=
+        ERROR_SUCCESS)
+        return;
+    for (const char* line = text.c_str(); *line; line += strlen(line) + 1) {
+        unsigned long long lastWrite = 0, digest = 0;
+        unsigned long values = 0;
+        int pathAt = 0;
+        if (sscanf(line, "%llx %lu %llx %n", &lastWrite, &values, &digest, &pathAt) == 3 && line[pathAt])
+            m_stamps[line + pathAt] = { lastWrite, static_cast<DWORD>(values), digest };
+    }
+}
+
+void CParameterStamps::Store() const
+{
+    CRegistryKey programKey;
+    std::string path = ProgramKeyPath();
+    if (!m_changed || path.empty() || !programKey.Create(HKEY_LOCAL_MACHINE, path.c_str()))
+        return;
+    std::string text;
+    for (const auto& [path, stamp] : m_stamps) {
+        char numbers[64];
+        snprintf(numbers, sizeof numbers, "%016llx %lu %016llx ", static_cast<unsigned long long>(stamp.lastWrite),
+                 static_cast<unsigned long>(stamp.values), static_cast<unsigned long long>(stamp.digest));
+        text += numbers + path + '\0';
+    }
+    text += '\0';
+    RegSetValueExA(programKey, PARAMETER_STAMPS_VALUE, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(text.data()),
+                   static_cast<DWORD>(text.size()));
+}

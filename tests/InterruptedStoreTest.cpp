@@ -1,0 +1,204 @@
+// OK's store ended at every moment: the process dies right before its n-th
+// change of the registry, for every n until the store runs to its end. Every
+// rule that the user kept must then still be stored, with its old or its new
+// values. The dying process is this test program itself, started again with
+// a filter that runs only the child's part.
+#include "ChildProcess.h"
+#include "CosFixture.h"
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const char STOP_BEFORE_CHANGE[] = "KR220_STOP_BEFORE_CHANGE";
+
+// ---- the child's side: the registry calls that change something, counted
+// through this program's import table; the n-th one ends the process.
+
+int g_changesLeft = 0;
+
+void CountChange()
+{
+    if (--g_changesLeft == 0)
+        TerminateProcess(GetCurrentProcess(), 99);
+}
+
+// The system's functions, as the import table held them before the hooks.
+decltype(&RegSetValueExA) g_setValue;
+decltype(&RegCreateKeyExA) g_createKey;
+decltype(&RegDeleteTreeA) g_deleteTree;
+decltype(&RegDeleteKeyA) g_deleteKey;
+decltype(&RegDeleteValueA) g_deleteValue;
+
+LONG WINAPI CountedSetValue(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
+{
+    CountChange();
+    return g_setValue(key, name, reserved, type, data, size);
+}
+
+LONG WINAPI CountedCreateKey(HKEY parent, LPCSTR path, DWORD reserved, LPSTR className, DWORD options, REGSAM access,
+                             LPSECURITY_ATTRIBUTES security, PHKEY key, LPDWORD disposition)
+{
+    CountChange();
+    return g_createKey(parent, path, reserved, className, options, access, security, key, disposition);
+}
+
+LONG WINAPI CountedDeleteTree(HKEY key, LPCSTR path)
+{
+    CountChange();
+    return g_deleteTree(key, path);
+}
+
+LONG WINAPI CountedDeleteKey(HKEY key, LPCSTR path)
+{
+    CountChange();
+    return g_deleteKey(key, path);
+}
+
+LONG WINAPI CountedDeleteValue(HKEY key, LPCSTR name)
+{
+    CountChange();
+    return g_deleteValue(key, name);
+}
+
+// Points this program's imports of the registry functions that change
+// something at the counted ones.
+void CountRegistryChanges()
+{
+    g_setValue = &RegSetValueExA;
+    g_createKey = &RegCreateKeyExA;
+    g_deleteTree = &RegDeleteTreeA;
+    g_deleteKey = &RegDeleteKeyA;
+    g_deleteValue = &RegDeleteValueA;
+    const struct {
+        const char* name;
+        void* counted;
+    } hooks[] = {
+        { "RegSetValueExA", reinterpret_cast<void*>(&CountedSetValue) },
+        { "RegCreateKeyExA", reinterpret_cast<void*>(&CountedCreateKey) },
+        { "RegDeleteTreeA", reinterpret_cast<void*>(&CountedDeleteTree) },
+        { "RegDeleteKeyA", reinterpret_cast<void*>(&CountedDeleteKey) },
+        { "RegDeleteValueA", reinterpret_cast<void*>(&CountedDeleteValue) },
+    };
+    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* library = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); library->Name;
+         ++library) {
+        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->OriginalFirstThunk);
+        auto* addresses = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
+        for (; names->u1.AddressOfData; ++names, ++addresses) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
+                continue;
+            const char* name = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData)->Name;
+            for (const auto& hook : hooks) {
+                if (strcmp(name, hook.name) != 0)
+                    continue;
+                DWORD protection;
+                VirtualProtect(&addresses->u1.Function, sizeof(void*), PAGE_READWRITE, &protection);
+                addresses->u1.Function = reinterpret_cast<ULONG_PTR>(hook.counted);
+                VirtualProtect(&addresses->u1.Function, sizeof(void*), protection, &protection);
+            }
+        }
+    }
+}
+
+// What the user does in the child before OK: deletes one rule, adds one,
+// changes one, and switches prioritisation off.
+void ChangeRulesAsTheUserDoes(CPriorityRules& rules)
+{
+    for (PriorityEntry* entry = rules.PriorityList; entry; entry = entry->next) {
+        if (strcmp(entry->name, "Gone") == 0) {
+            rules.DeletePriority(entry);
+            break;
+        }
+    }
+    for (PriorityEntry* entry = rules.PriorityList; entry; entry = entry->next) {
+        if (strcmp(entry->name, "Changed") == 0)
+            entry->priority = 6;
+    }
+    PriorityEntry added = {};
+    strcpy(added.name, "Added");
+    added.enabled = 1;
+    added.protocol = COS_PROTO_UDP;
+    added.rangeStart = added.rangeEnd = 53;
+    added.priority = 2;
+    rules.LinkNewPriority(added);
+    rules.PriorityEnabled = 0;
+}
+
+// ---- the parent's side
+
+// The stored values of a rule subkey, or an empty map when it is missing.
+std::map<std::string, RegValue> StoredRule(const char* name)
+{
+    return ReadValues(std::string(COS_KEY_PATH) + "\\" + name);
+}
+
+std::map<std::string, RegValue> RuleValues(DWORD enabled, DWORD protocol, DWORD start, DWORD end, DWORD priority)
+{
+    auto dword = [](DWORD value) { return RegValue { REG_DWORD, std::to_string(value) }; };
+    return { { "Enabled", dword(enabled) },       { "Protocol", dword(protocol) }, { "RangeStart", dword(start) },
+             { "RangeEnd", dword(end) },          { "Priority", dword(priority) } };
+}
+
+void StoreStartingRules()
+{
+    StoreRule("Kept", 1, COS_PROTO_TCP, 80, 80, 3);
+    StoreRule("Changed", 1, COS_PROTO_TCP, 25, 25, 1);
+    StoreRule("Gone", 0, COS_PROTO_IPX, 1, 2, 0);
+    StoreRule("NETBIOS", 1, COS_PROTO_TCP, 137, 139, 5);
+}
+
+} // namespace
+
+// Runs only as the child of the test below.
+TEST(InterruptedStoreChild, StoresTheUsersChangesUntilItIsEnded)
+{
+    char stopAt[16] = "";
+    if (!GetEnvironmentVariableA(STOP_BEFORE_CHANGE, stopAt, sizeof stopAt))
+        GTEST_SKIP() << "runs only as the child of InterruptedStoreTest";
+    CPriorityRules rules;
+    rules.LoadPriorities();
+    ChangeRulesAsTheUserDoes(rules);
+    g_changesLeft = atoi(stopAt);
+    CountRegistryChanges();
+    CosFailures failures;
+    StorePriorities(rules, failures);
+    EXPECT_TRUE(failures.Empty());
+}
+
+using InterruptedStoreTest = CosFixture;
+
+TEST_F(InterruptedStoreTest, EveryKeptRuleIsStillStoredWhereverTheStoreEnds)
+{
+    std::string program = TestFolder() + ProgramBaseName() + ".exe";
+    bool ranToTheEnd = false;
+    for (int stopBefore = 1; stopBefore < 40 && !ranToTheEnd; ++stopBefore) {
+        SCOPED_TRACE("ended before change " + std::to_string(stopBefore));
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, COS_KEY_PATH);
+        StoreStartingRules();
+
+        SetEnvironmentVariableA(STOP_BEFORE_CHANGE, std::to_string(stopBefore).c_str());
+        ChildProcess child(program, "--gtest_filter=InterruptedStoreChild.*");
+        SetEnvironmentVariableA(STOP_BEFORE_CHANGE, nullptr);
+        ASSERT_TRUE(child.Started());
+        DWORD exitCode = child.WaitForExit(60000);
+        ASSERT_TRUE(exitCode == 0 || exitCode == 99) << "exit code " << exitCode;
+        ranToTheEnd = exitCode == 0;
+
+        // The rules the user kept are there, each with its old or new values.
+        EXPECT_EQ(RuleValues(1, COS_PROTO_TCP, 80, 80, 3), StoredRule("Kept"));
+        EXPECT_EQ(RuleValues(1, COS_PROTO_TCP, 137, 139, 5), StoredRule("NETBIOS"));
+        std::map<std::string, RegValue> changed = StoredRule("Changed");
+        EXPECT_TRUE(changed == RuleValues(1, COS_PROTO_TCP, 25, 25, 1) || changed == RuleValues(1, COS_PROTO_TCP, 25, 25, 6))
+            << "Changed holds " << changed.size() << " values";
+        if (ranToTheEnd) {
+            EXPECT_EQ(RuleValues(1, COS_PROTO_TCP, 25, 25, 6), changed);
+            EXPECT_EQ(RuleValues(1, COS_PROTO_UDP, 53, 53, 2), StoredRule("Added"));
+            EXPECT_TRUE(StoredRule("Gone").empty());
+            EXPECT_EQ((RegValue { REG_DWORD, "0" }), ReadValues(COS_KEY_PATH)["PriorityEnabled"]);
+        }
+    }
+    EXPECT_TRUE(ranToTheEnd) << "the store never ran to its end";
+}
