@@ -6,6 +6,7 @@ ARCH is x86 or x64; DIST_DIR holds the files that the package must carry."""
 import os
 import subprocess
 import sys
+import tempfile
 import uuid
 
 SHIPPED = ["kr220dia.exe", "kr220dia.cpl", "kr220diag.exe", "KR220NIC.DLL", "kr220ctl.dll"]
@@ -26,7 +27,10 @@ def check(condition, message):
 
 def table(package, name):
     """The rows of a table as dicts by column name (no rows when the table is absent)."""
-    text = subprocess.run(["msiinfo", "export", package, name], capture_output=True, text=True).stdout
+    # Binary columns are written out as files into the current folder.
+    with tempfile.TemporaryDirectory() as scratch:
+        text = subprocess.run(["msiinfo", "export", os.path.abspath(package), name], capture_output=True, text=True,
+                              cwd=scratch).stdout
     lines = text.split("\r\n") if "\r\n" in text else text.split("\n")
     if len(lines) < 3:
         return []
