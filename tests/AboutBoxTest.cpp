@@ -3,6 +3,7 @@
 #include "AboutBox.h"
 #include "Branding.h"
 #include "FileVersionInfo.h"
+#include "kr220version.h"
 #include "resource.h"
 #include <regex>
 
@@ -45,7 +46,7 @@ TEST_F(AboutBoxTest, ShowsCopyrightLinkVersionAndBuildTime)
         EXPECT_EQ("About...", WindowText(about.m_hWnd));
         EXPECT_EQ(BrandingText("LegalCopyright"), Text(about, IDC_ABOUT_COPYRIGHT));
         EXPECT_EQ(BrandingText("Company URL"), Text(about, IDC_ABOUT_LINK));
-        EXPECT_EQ("Applet version: 2.26", Text(about, IDC_ABOUT_VERSION));
+        EXPECT_EQ("Applet version: " KR220_VERSION_TEXT, Text(about, IDC_ABOUT_VERSION));
         std::string stamp = Text(about, IDC_ABOUT_BUILD);
         EXPECT_EQ(24u, stamp.size()) << stamp;
         EXPECT_TRUE(std::regex_match(stamp, std::regex("(Mon|Tue|Wed|Thu|Fri|Sat|Sun) [A-Z][a-z]{2} [ 1-3][0-9] "
@@ -141,7 +142,7 @@ TEST(FileVersionInfoTest, ReadsTheStringsOfTheFirstTranslation)
     CFileVersionInfo info;
     ASSERT_TRUE(info.Load(GetModuleHandleA(nullptr)));   // this program carries the version resource
     EXPECT_EQ(0xFEEF04BDu, info.m_fixed.dwSignature);
-    EXPECT_STREQ("2.26", info.GetString("FileVersion"));
+    EXPECT_STREQ(KR220_VERSION_TEXT, info.GetString("FileVersion"));
     EXPECT_STREQ("Vexo Networks Inc.", info.GetString("CompanyName"));
     EXPECT_STREQ("", info.GetString("NoSuchString"));
 

@@ -152,6 +152,11 @@ TEST_F(PriorityProcessTest, EachPlatformFamilyFindsItsAdapterKeysAndWritesItsVal
           { net + "9901", net + "9902", net + "9903" },
           { net + "9901", net + "9903" },
           { net + "9902" } },
+        // Told 10.0, as the program's manifest names Windows 10 and 11.
+        { "kr220w10", "win10", REG_SZ,
+          { net + "9901", net + "9902", net + "9903" },
+          { net + "9901", net + "9903" },
+          { net + "9902" } },
     };
     for (const Family& family : families) {
         SCOPED_TRACE(family.program);
