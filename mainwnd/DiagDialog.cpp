@@ -31,7 +31,8 @@ const int SHEET_MARGIN = 7;      // the sheet's own border around its tabs
 const int TITLE_HEIGHT = 24;     // of the title font
 const int TITLE_RAISE = 3;       // the title above the buttons' middle
 const int TITLE_LINE_WIDTH = 2;
-const int TITLE_LINES_BELOW[] = { 2, 5 };
+const int TITLE_FIRST_LINE_BELOW = 2;   // below the text
+const int TITLE_LINE_SPACING = 3;       // from the first line to the second
 
 // The notification area shows small icons: the icon's own image of that size
 // at the screen's DPI, not a large one shrunk.
@@ -86,7 +87,7 @@ BOOL CDiagDialog::OnInitDialog()
     const int margin = ScaleToScreen(SHEET_MARGIN);
     m_sheet.SetWindowPos(nullptr, frame.left - margin, frame.top - margin, 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    GrowSheetToHoldPages(m_sheet, *this);
+    FitSheetToPages(m_sheet, *this);
     CreateCardList();
     PutListAndSheetFirst();
 
@@ -248,10 +249,13 @@ void CDiagDialog::OnPaint()
     dc.DrawText(m_titleText, &title, DT_SINGLELINE | DT_VCENTER | DT_CALCRECT);
     dc.DrawText(m_titleText, &title, DT_SINGLELINE | DT_VCENTER);
 
-    CPen pen(PS_SOLID, ScaleToScreen(TITLE_LINE_WIDTH), TITLE_LINE_COLOUR);
+    // Scaled and rounded, the lines keep a gap between them at every DPI.
+    const int width = ScaleToScreen(TITLE_LINE_WIDTH);
+    CPen pen(PS_SOLID, width, TITLE_LINE_COLOUR);
     HGDIOBJ oldPen = dc.SelectObject(pen);
-    for (int below : TITLE_LINES_BELOW) {
-        const int y = title.bottom + ScaleToScreen(below);
+    const int first = title.bottom + ScaleToScreen(TITLE_FIRST_LINE_BELOW);
+    const int spacing = ScaleToScreen(TITLE_LINE_SPACING);
+    for (int y : { first, first + (spacing > width ? spacing : width + 1) }) {
         dc.BeginPath();
         dc.MoveTo(title.left, y);
         dc.LineTo(title.right, y);

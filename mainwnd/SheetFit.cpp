@@ -40,7 +40,7 @@ void GrowWindow(HWND window, int dx, int dy)
 
 } // namespace
 
-void GrowSheetToHoldPages(CPropertySheet& sheet, const CWnd& holder)
+void FitSheetToPages(CPropertySheet& sheet, const CWnd& holder)
 {
     HWND tab = sheet.GetTabControl();
     if (!sheet.m_hWnd || !tab)
@@ -54,11 +54,9 @@ void GrowSheetToHoldPages(CPropertySheet& sheet, const CWnd& holder)
         needed.bottom = pixels.bottom > needed.bottom ? pixels.bottom : needed.bottom;
     }
     RECT area = PageArea(sheet.m_hWnd, tab);
-    int dx = needed.right - (area.right - area.left);
-    int dy = needed.bottom - (area.bottom - area.top);
-    dx = dx > 0 ? dx : 0;
-    dy = dy > 0 ? dy : 0;
-    if (dx == 0 && dy == 0)
+    const int dx = needed.right - (area.right - area.left);
+    const int dy = needed.bottom - (area.bottom - area.top);
+    if ((dx == 0 && dy == 0) || needed.right == 0 || needed.bottom == 0)
         return;
 
     GrowWindow(sheet.m_hWnd, dx, dy);

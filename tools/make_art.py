@@ -93,6 +93,8 @@ def icon_image(pixels):
             if i % 8 == 7:
                 mask.append(bits)
                 bits = 0
+        if width % 8:                                             # a part byte at the row's end
+            mask.append(bits << (8 - width % 8))
         and_rows.append(bytes(mask) + b'\0' * ((4 - len(mask) % 4) % 4))
     return header + palette + b''.join(xor_rows) + b''.join(and_rows)
 
