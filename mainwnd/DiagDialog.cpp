@@ -9,6 +9,8 @@
 #include "NicCard.h"
 #include "PriorityStore.h"
 #include "RegistryKey.h"
+#include "ScreenScale.h"
+#include "SheetFit.h"
 #include "resource.h"
 
 BEGIN_MESSAGE_MAP(CDiagDialog, CDialog)
@@ -24,12 +26,22 @@ namespace {
 const DWORD CARD_LIST_STYLE = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY |
                               LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT |
                               LBS_DISABLENOSCROLL;
-const int SHEET_MARGIN = 7;   // the sheet's own border around its tabs
+// Pixels at 96 DPI; ScaleToScreen gives them at the screen's.
+const int SHEET_MARGIN = 7;      // the sheet's own border around its tabs
+const int TITLE_HEIGHT = 24;     // of the title font
+const int TITLE_RAISE = 3;       // the title above the buttons' middle
+const int TITLE_LINE_WIDTH = 2;
+const int TITLE_FIRST_LINE_BELOW = 2;   // below the text
+const int TITLE_LINE_SPACING = 3;       // from the first line to the second
 
-HICON LoadProgramIcon(UINT id)
+// The notification area shows small icons: the icon's own image of that size
+// at the screen's DPI, not a large one shrunk.
+HICON LoadTrayIcon(UINT id)
 {
     LPCSTR name = MAKEINTRESOURCEA(id);
-    return LoadIconA(AfxFindResourceHandle(name, MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */), name);
+    return static_cast<HICON>(LoadImageA(AfxFindResourceHandle(name, MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */), name,
+                                         IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                         0));
 }
 
 } // namespace
@@ -38,8 +50,8 @@ CDiagDialog::CDiagDialog(CWnd* parent)
     : CDialog(IDD_DIAG, parent),
       m_priorityPage(m_rules),
       m_trayIcon(IDR_TRAY),
-      m_linkUpIcon(LoadProgramIcon(IDI_LINK_UP)),
-      m_linkDownIcon(LoadProgramIcon(IDI_LINK_DOWN))
+      m_linkUpIcon(LoadTrayIcon(IDI_LINK_UP)),
+      m_linkDownIcon(LoadTrayIcon(IDI_LINK_DOWN))
 {
 }
 
@@ -58,6 +70,11 @@ CDiagDialog::~CDiagDialog()
         m_cardList = nullptr;
     }
     ReleaseNicDlls();
+    m_trayIcon.RemoveIcon();   // before the icon it shows goes
+    for (HICON icon : { m_linkUpIcon, m_linkDownIcon }) {
+        if (icon)
+            DestroyIcon(icon);
+    }
 }
 
 BOOL CDiagDialog::OnInitDialog()
@@ -68,8 +85,10 @@ BOOL CDiagDialog::OnInitDialog()
     SetWindowText(BrandingText("Title"));
 
     RECT frame = ControlRect(IDC_SHEET_FRAME);
-    m_sheet.SetWindowPos(nullptr, frame.left - SHEET_MARGIN, frame.top - SHEET_MARGIN, 0, 0,
+    const int margin = ScaleToScreen(SHEET_MARGIN);
+    m_sheet.SetWindowPos(nullptr, frame.left - margin, frame.top - margin, 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    FitSheetToPages(m_sheet, *this);
     CreateCardList();
     PutListAndSheetFirst();
 
@@ -82,7 +101,7 @@ BOOL CDiagDialog::OnInitDialog()
         GetDlgItem(IDC_TRAY_LABEL).EnableWindow(TRUE);
     }
 
-    SetTitleFont("Arial", 24, FW_BOLD, FALSE);
+    SetTitleFont("Arial", ScaleToScreen(TITLE_HEIGHT), FW_BOLD, FALSE);
     SetTitleText(BrandingText("Logo Text"));
     return TRUE;
 }
@@ -221,7 +240,7 @@ void CDiagDialog::OnPaint()
     RECT frame = ControlRect(IDC_SHEET_FRAME);
     RECT ok = ControlRect(IDOK);
     RECT title = { frame.left, ok.top, ok.left, ok.bottom };
-    OffsetRect(&title, 0, -3);
+    OffsetRect(&title, 0, -ScaleToScreen(TITLE_RAISE));
 
     dc.SetBkMode(TRANSPARENT);
     HGDIOBJ oldFont = dc.SelectObject(m_titleFont);
@@ -229,12 +248,16 @@ void CDiagDialog::OnPaint()
     dc.DrawText(m_titleText, &title, DT_SINGLELINE | DT_VCENTER | DT_CALCRECT);
     dc.DrawText(m_titleText, &title, DT_SINGLELINE | DT_VCENTER);
 
-    CPen pen(PS_SOLID, 2, TITLE_LINE_COLOUR);
+    // Scaled and rounded, the lines keep a gap between them at every DPI.
+    const int width = ScaleToScreen(TITLE_LINE_WIDTH);
+    CPen pen(PS_SOLID, width, TITLE_LINE_COLOUR);
     HGDIOBJ oldPen = dc.SelectObject(pen);
-    for (int below : { 2, 5 }) {
+    const int first = title.bottom + ScaleToScreen(TITLE_FIRST_LINE_BELOW);
+    const int spacing = ScaleToScreen(TITLE_LINE_SPACING);
+    for (int y : { first, first + (spacing > width ? spacing : width + 1) }) {
         dc.BeginPath();
-        dc.MoveTo(title.left, title.bottom + below);
-        dc.LineTo(title.right, title.bottom + below);
+        dc.MoveTo(title.left, y);
+        dc.LineTo(title.right, y);
         dc.EndPath();
         dc.StrokePath();
     }

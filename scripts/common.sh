@@ -89,6 +89,30 @@ install_wine_fonts() {
     cp -p -u "$WINE_FONTS"/* "$fonts"/
 }
 
+# Makes WINEPREFIX the prefix for programs run at the given DPI: a prefix of
+# its own beside the usual one, since Wine reads the DPI (the LogPixels
+# values) only when it starts. Created on first use; a lock keeps two runs
+# from making it at once.
+use_dpi_prefix() {
+    loader="$1"
+    dpi="$2"
+    export WINEPREFIX="$KR220_WINEPREFIX-dpi$dpi"
+    mkdir -p "$WINEPREFIX"
+    (
+        flock 9
+        if [ "$(cat "$WINEPREFIX/kr220-dpi" 2>/dev/null)" != "$dpi" ]; then
+            "$loader" wineboot -i >/dev/null 2>&1 || true
+            "$loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+            "$loader" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 || true
+            "$loader" reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+                /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 || true
+            wineserver -w 2>/dev/null || true
+            echo "$dpi" >"$WINEPREFIX/kr220-dpi"
+        fi
+        install_wine_fonts
+    ) 9>"$WINEPREFIX.lock"
+}
+
 # Creates the Wine prefix once and gives it Wine's own fonts (also when it
 # exists already). Windows get their frames drawn by Wine itself, since the
 # virtual display has no window manager.

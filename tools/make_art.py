@@ -56,16 +56,24 @@ def network_card(size, board=GREEN, chip=BLACK):
     return p
 
 
-def house(window_colour):
-    """The 16x16 notification-area icon: a grey house with a red roof."""
-    p = canvas(16, 16)
+def house(window_colour, size=16):
+    """The notification-area icon: a grey house with a red roof. Drawn at 16
+    pixels and at the small-icon sizes of 120, 144 and 192 DPI."""
+    p = canvas(size, size)
+    s = size / 16.0
+    def sc(v):
+        return int(round(v * s))
+    def block(left, top, right, bottom, colour):
+        """A 16-pixel grid rectangle (inclusive) at this size."""
+        rect(p, sc(left), sc(top), sc(right + 1) - 1, sc(bottom + 1) - 1, colour)
     for row in range(6):                                          # the roof
-        rect(p, 7 - row - 1, 1 + row, 8 + row, 1 + row, RED)
-    rect(p, 2, 7, 13, 14, GREY)                                   # the walls
-    frame(p, 2, 7, 13, 14, BLACK)
-    rect(p, 4, 9, 6, 11, window_colour)                           # two windows
-    rect(p, 9, 9, 11, 11, window_colour)
-    rect(p, 7, 11, 8, 14, MAROON)                                 # the door
+        block(7 - row - 1, 1 + row, 8 + row, 1 + row, RED)
+    block(2, 7, 13, 14, GREY)                                     # the walls
+    for i in range(max(1, sc(1))):
+        frame(p, sc(2) + i, sc(7) + i, sc(14) - 1 - i, sc(15) - 1 - i, BLACK)
+    block(4, 9, 6, 11, window_colour)                             # two windows
+    block(9, 9, 11, 11, window_colour)
+    block(7, 11, 8, 14, MAROON)                                   # the door
     return p
 
 
@@ -85,6 +93,8 @@ def icon_image(pixels):
             if i % 8 == 7:
                 mask.append(bits)
                 bits = 0
+        if width % 8:                                             # a part byte at the row's end
+            mask.append(bits << (8 - width % 8))
         and_rows.append(bytes(mask) + b'\0' * ((4 - len(mask) % 4) % 4))
     return header + palette + b''.join(xor_rows) + b''.join(and_rows)
 
@@ -119,8 +129,8 @@ def write_bitmap(path, pixels, background=WHITE):
 
 if __name__ == '__main__':
     write_icon('res/applet.ico', [network_card(32), network_card(16)])
-    write_icon('res/link_up.ico', [house(YELLOW)])
-    write_icon('res/link_down.ico', [house(NAVY)])
+    write_icon('res/link_up.ico', [house(YELLOW, n) for n in (16, 20, 24, 32)])
+    write_icon('res/link_down.ico', [house(NAVY, n) for n in (16, 20, 24, 32)])
     write_bitmap('plugins/kr220nic/card.bmp', network_card(32))
     write_bitmap('plugins/sim/card32.bmp', network_card(32, board=BLUE, chip=NAVY))
     write_bitmap('plugins/sim/card16.bmp', network_card(16, board=BLUE, chip=NAVY))
