@@ -4,8 +4,6 @@
 #include <iterator>
 #include <utility>
 
-IMPLEMENT_DYNCREATE(CLumMain, CPropertyPage)
-
 BEGIN_MESSAGE_MAP(CLumMain, CPropertyPage)
     ON_BN_CLICKED(IDC_COS_ENABLED, &CLumMain::OnEnabled)
     ON_BN_CLICKED(IDC_COS_DISABLED, &CLumMain::OnDisabled)

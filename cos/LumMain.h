@@ -12,7 +12,6 @@
 CString FormatPriorityRow(const PriorityEntry& entry);
 
 class CLumMain : public CPropertyPage {
-    DECLARE_DYNCREATE(CLumMain)
     DECLARE_MESSAGE_MAP()
 public:
     CLumMain();

@@ -7,7 +7,6 @@
 #include <vector>
 
 class CPropertyPage : public CDialog {
-    DECLARE_DYNAMIC(CPropertyPage)
 public:
     explicit CPropertyPage(UINT templateId, UINT captionId = 0);
 
@@ -31,7 +30,6 @@ public:
     int GetPageCount() const { return static_cast<int>(m_pages.size()); }
     CPropertyPage* GetPage(int index) const { return m_pages[static_cast<size_t>(index)]; }
     int GetPageIndex(const CPropertyPage* page) const;
-    HWND GetTabControl() const { return reinterpret_cast<HWND>(SendMessage(PSM_GETTABCONTROL)); }
     BOOL SetActivePage(int index) { return static_cast<BOOL>(SendMessage(PSM_SETCURSEL, static_cast<WPARAM>(index))); }
 
     // Creates the sheet as a modeless window; with WS_CHILD in style it is

@@ -32,11 +32,11 @@ protected:
         SetNicDlls("SIMA.DLL");
     }
 
-    // The texts the current adapter's log holds.
-    static std::vector<std::string> Logged()
+    // The texts the dialog's current adapter's log holds.
+    static std::vector<std::string> Logged(CDiagDialog& dialog)
     {
         std::vector<std::string> texts;
-        if (CNicCard* card = GetCurrentCard()) {
+        if (CNicCard* card = dialog.m_adapters.GetCurrentCard()) {
             for (const CString& text : card->m_log.m_lines.Items())
                 texts.push_back(text.GetString());
         }
@@ -50,6 +50,7 @@ TEST_F(LogTextTest, OnlyTextsOfTheProgramAreTakenAndFreed)
 {
     CDiagApp app;
     RunDialog([&](CDiagDialog& dialog) {
+        app.m_applet.m_adapters = &dialog.m_adapters;   // as the applet's own run does
         dialog.m_sheet.SetActivePage(1);
         PumpMessages(50);
         HWND page = dialog.m_testPage.m_hWnd;
@@ -80,7 +81,7 @@ TEST_F(LogTextTest, OnlyTextsOfTheProgramAreTakenAndFreed)
             EXPECT_TRUE(app.DispatchThreadMessage(msg));   // the thread message
             EXPECT_EQ(1, SendMessageA(page, WM_LOG_TEXT, 0, c.value));   // the page's message
         }
-        EXPECT_TRUE(Logged().empty());
+        EXPECT_TRUE(Logged(dialog).empty());
         // The program's own blocks were left alone.
         EXPECT_TRUE(AfxIsLiveHeapBlock(block, 64));
         EXPECT_TRUE(AfxIsLiveHeapBlock(fake, sizeof(FakeString)));
@@ -95,7 +96,7 @@ TEST_F(LogTextTest, OnlyTextsOfTheProgramAreTakenAndFreed)
         MSG msg = { nullptr, WM_LOG_TEXT, 0, reinterpret_cast<LPARAM>(posted), 0, {} };
         app.DispatchThreadMessage(msg);
         EXPECT_FALSE(AfxIsLiveHeapBlock(posted, sizeof(CString)));
-        EXPECT_EQ((std::vector<std::string> { "a real text", std::string(300, 'p') }), Logged());
+        EXPECT_EQ((std::vector<std::string> { "a real text", std::string(300, 'p') }), Logged(dialog));
         EXPECT_EQ(1, SendMessageA(page, WM_LOG_TEXT, 0, 0));   // null: nothing to free
     });
 }
@@ -104,6 +105,7 @@ TEST_F(LogTextTest, TextsPostedByAnotherThreadAreLogged)
 {
     CDiagApp app;
     RunDialog([&](CDiagDialog& dialog) {
+        app.m_applet.m_adapters = &dialog.m_adapters;   // as the applet's own run does
         dialog.m_sheet.SetActivePage(1);
         PumpMessages(50);
         HWND page = dialog.m_testPage.m_hWnd;
@@ -121,7 +123,7 @@ TEST_F(LogTextTest, TextsPostedByAnotherThreadAreLogged)
             else
                 DispatchMessageA(&msg);
         }
-        EXPECT_EQ((std::vector<std::string> { "to the thread", "to the page" }), Logged());
+        EXPECT_EQ((std::vector<std::string> { "to the thread", "to the page" }), Logged(dialog));
     });
 }
 
