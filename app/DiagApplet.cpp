@@ -1,7 +1,9 @@
 #include "DiagApplet.h"
+#include "AdapterSet.h"
 #include "Branding.h"
 #include "DiagDialog.h"
 #include "ModuleState.h"
+#include "NicCard.h"
 #include "resource.h"
 #include <cstdio>
 #include <cstdlib>
@@ -16,10 +18,14 @@ void term_func()
 
 LONG CDiagApplet::OnDblClk(HWND, LPARAM, LPARAM)
 {
-    m_pDialog = new CDiagDialog(nullptr);
+    // Each opening lists the adapters afresh and releases them when it ends.
+    CAdapterSet adapters;
+    m_adapters = &adapters;
+    m_pDialog = new CDiagDialog(nullptr, adapters);
     std::set_terminate(&term_func);
     m_pDialog->DoModal();
     delete m_pDialog;
+    m_adapters = nullptr;
     // The branding copies stay until the host unloads the applet (OnExit),
     // so a later CPL_NEWINQUIRE or run in this load still shows them.
     return 0;
@@ -49,6 +55,8 @@ LONG CDiagApplet::OnNewInquire(LPARAM, LPARAM lParam2)
 
 void CDiagApplet::ForwardLogText(const CString* text)
 {
-    // Reads nothing of the dialog object, so it is safe when no run is active.
-    CDiagDialog::ForwardLogText(text);
+    if (!m_adapters)
+        return;
+    if (CNicCard* card = m_adapters->GetCurrentCard())
+        card->AddLogText(text);
 }

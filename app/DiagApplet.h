@@ -2,13 +2,11 @@
 // dialog once.
 #pragma once
 #include "ControlPanel.h"
+#include "Messages.h"
 #include "String.h"
 
+class CAdapterSet;
 class CDiagDialog;
-
-// Message a sender posts to the user-interface thread with a heap CString
-// (or null) as lParam, to be added to the current adapter's log.
-constexpr UINT WM_LOG_TEXT = WM_USER + 11;
 
 class CDiagApplet : public CControlPanel {
 public:
@@ -19,10 +17,12 @@ public:
     LONG OnInit() override;
     LONG OnNewInquire(LPARAM lParam1, LPARAM lParam2) override;
 
-    // Passes a log text to the dialog of the current or last run.
+    // Passes a log text to the current adapter of the running dialog; with
+    // no dialog running it is dropped.
     void ForwardLogText(const CString* text);
 
-    CDiagDialog* m_pDialog = nullptr;   // the dialog of the current or last run
+    CDiagDialog* m_pDialog = nullptr;    // the dialog of the current or last run
+    CAdapterSet* m_adapters = nullptr;   // the adapters of the running dialog
 };
 
 // Terminate handler of the user-interface thread: says so on standard output

@@ -16,6 +16,7 @@ build_target "$target"
 loader="$(wine_loader "$target")"
 bench="$ROOT/build/$target/bench"
 prepare_prefix "$target"
+disable_crash_debugger "$target"
 start_display
 trap stop_display EXIT INT TERM
 

@@ -21,22 +21,35 @@ const char FOOTER[] =
     "(default KR220NIC.DLL).";
 
 // --json and --adapter, which may stand before the command or after it.
-void AddCommonOptions(CLI::App& app, Options& options)
+// --adapter is counted where it stands, so twice is found wherever it is.
+void AddCommonOptions(CLI::App& app, Options& options, int& adapterCount)
 {
     app.add_flag("--json", options.json, "Print one JSON document on standard output");
     app.add_option("--adapter", options.adapter, "Only this adapter: its index as listed (0, 1, ...) or its name")
-        ->type_name("N|NAME");
+        ->type_name("N|NAME")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+        ->each([&adapterCount](const std::string&) { ++adapterCount; });
+}
+
+// What CLI11 lets through but the command cannot use; empty when all is well.
+std::string AdapterComplaint(const Options& options, int adapterCount)
+{
+    if (adapterCount > 1)
+        return "--adapter may be given once only";
+    if (adapterCount == 1 && options.adapter.empty())
+        return "--adapter needs an adapter's index or name";
+    return "";
 }
 
 // Builds the parser; what it reads goes into options.
-void Describe(CLI::App& app, Options& options)
+void Describe(CLI::App& app, Options& options, int& adapterCount)
 {
     app.description(DESCRIPTION);
     app.footer(FOOTER);
     app.allow_windows_style_options(false);
     app.get_formatter()->label("SUBCOMMAND", "COMMAND");
     app.require_subcommand(1);
-    AddCommonOptions(app, options);
+    AddCommonOptions(app, options, adapterCount);
 
     const struct {
         const char* name;
@@ -53,7 +66,7 @@ void Describe(CLI::App& app, Options& options)
         Command command = entry.command;
         CLI::App* subcommand = app.add_subcommand(entry.name, entry.help);
         subcommand->group("Commands")->callback([&options, command] { options.command = command; });
-        AddCommonOptions(*subcommand, options);
+        AddCommonOptions(*subcommand, options, adapterCount);
     }
 }
 
@@ -68,7 +81,8 @@ std::string UsageText()
 int ParseCommandLine(int argc, char** argv, Options& options)
 {
     CLI::App app("", PROGRAM_NAME);
-    Describe(app, options);
+    int adapterCount = 0;
+    Describe(app, options, adapterCount);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -87,5 +101,11 @@ int ParseCommandLine(int argc, char** argv, Options& options)
         fprintf(stderr, "%s: %s\n\n%s", PROGRAM_NAME, reason.c_str(), UsageText().c_str());
         return EXIT_CODE_BAD_ARGUMENTS;
     }
+    std::string complaint = AdapterComplaint(options, adapterCount);
+    if (!complaint.empty()) {
+        fprintf(stderr, "%s: %s\n\n%s", PROGRAM_NAME, complaint.c_str(), UsageText().c_str());
+        return EXIT_CODE_BAD_ARGUMENTS;
+    }
+    options.adapterGiven = adapterCount == 1;
     return -1;
 }

@@ -8,7 +8,8 @@ enum class Command { List, Test, Status };
 struct Options {
     Command command = Command::List;
     bool json = false;
-    std::string adapter;   // empty: every adapter
+    bool adapterGiven = false;   // false: every adapter
+    std::string adapter;         // the index or name --adapter gave
 };
 
 // The program's name as the usage shows it.

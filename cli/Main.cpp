@@ -1,6 +1,7 @@
 // kr220diag.exe: the adapters, their tests and their link state from the
 // command line, through the same plug-ins as the dialog. It takes no
 // single-instance lock, so it runs beside an open dialog.
+#include "AdapterChoice.h"
 #include "AdapterSet.h"
 #include "Commands.h"
 #include "Exception.h"
@@ -28,7 +29,8 @@ int RunCommand(const Options& options)
     // A Ctrl+C while the plug-ins load already counts as a stop.
     if (options.command == Command::Test)
         StopTestsOnCtrlC();
-    CAdapterSet adapters;
+    CAdapterSet loaded;
+    CListedAdapters adapters(loaded);
     if (adapters.All().empty()) {
         std::string message = "no adapter found: the plug-ins \"" + adapters.PluginList() +
                               "\" reported none or could not be loaded";

@@ -7,14 +7,10 @@
 #include "ExitCodes.h"
 #include "NicCard.h"
 #include "Output.h"
-#include "TestRun.h"
+#include "TestWorker.h"
 #include <cctype>
 
 namespace {
-
-// Posted by the worker to the main thread: test wParam is about to run, and
-// lParam is its name's string id.
-const UINT WM_TEST_STARTING = WM_APP + 1;
 
 // Set by Ctrl+C or Ctrl+Break and left set, so no further adapter is tested.
 HANDLE g_stopRequested;
@@ -32,34 +28,8 @@ bool StopRequested()
     return WaitForSingleObject(g_stopRequested, 0) == WAIT_OBJECT_0;
 }
 
-// One run, shared with its worker. The worker writes the end and a plug-in
-// failure before it ends; the main thread reads them after the thread's
-// handle is signalled.
-class CConsoleRun : public CTestRunListener {
-public:
-    CConsoleRun(CNicCard* card, DWORD mainThread) : m_card(card), m_mainThread(mainThread) {}
-    void TestStarting(int test, int nameId) override
-    {
-        PostThreadMessageA(m_mainThread, WM_TEST_STARTING, static_cast<WPARAM>(test), static_cast<LPARAM>(nameId));
-    }
-    void RunEnded(int test, UINT) override { m_endedAt = test; }
-    void PluginFailed(const CString& text) override { m_pluginFailure = text.GetString(); }
-
-    CNicCard* m_card;
-    CEvent m_stopEvent;
-    DWORD m_mainThread;
-    int m_endedAt = -1;
-    std::string m_pluginFailure;
-};
-
-UINT ConsoleTestThread(LPVOID parameter)
-{
-    auto* run = static_cast<CConsoleRun*>(parameter);
-    return RunDiagnostics(run->m_card, run->m_stopEvent.m_hObject, *run);
-}
-
 // What an adapter's part of the run came to, for the summary and the exit code.
-enum class Outcome { Passed, Failed, PluginError, NotTested };
+enum class Outcome { Passed, Failed, PluginError, Stopped, NotTested, COUNT };
 
 // Prints and records the lines of one adapter's run. A test's line is
 // written when the next test starts or the run ends, once its outcome is known.
@@ -71,8 +41,12 @@ public:
         m_entry["tests"] = Json::array();
     }
 
+    // The number of the test that starts next.
+    int NextTest() const { return m_next; }
+
     void Starting(int test, int nameId)
     {
+        m_next = test + 1;
         if (m_pending >= 0)
             Finish("passed");
         m_pending = test;
@@ -134,47 +108,48 @@ private:
     const Options& m_options;
     Json& m_entry;
     int m_pending = -1;
+    int m_next = 0;
     std::string m_pendingName;
     bool m_pluginError = false;
 };
 
-void TakeProgress(CTestLines& lines)
+// Takes every message of the thread's queue, so a stray one never keeps the
+// wait awake: a worker's report of the test that starts next is shown, any
+// other message (another program's, or the run's end, which the worker's
+// report holds) is dropped.
+void TakeMessages(CTestLines& lines)
 {
     MSG message;
-    while (PeekMessageA(&message, nullptr, WM_TEST_STARTING, WM_TEST_STARTING, PM_REMOVE))
-        lines.Starting(static_cast<int>(message.wParam), static_cast<int>(message.lParam));
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_TEST_PROGRESS && !message.hwnd &&
+            static_cast<int>(message.wParam) == lines.NextTest())
+            lines.Starting(static_cast<int>(message.wParam), static_cast<int>(message.lParam));
+    }
 }
 
 // Runs the adapter's tests and waits for the worker; on Ctrl+C stops it as
-// the page does. Gives the run result, TEST_ABORTED for a worker given up on.
-UINT RunOnWorker(CConsoleRun& run, CTestLines& lines, bool& givenUp)
+// the page does. False when the worker was given up on.
+bool RunOnWorker(CTestWorker& worker, CNicCard* card, CTestLines& lines)
 {
-    givenUp = false;
-    CWinThread* thread = AfxBeginThread(&ConsoleTestThread, &run, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
-    if (!thread)
+    if (!worker.Start(card, nullptr, GetCurrentThreadId()))
         throw new CDiagErr("The test thread could not be started.");
-    thread->m_bAutoDelete = FALSE;
-    thread->ResumeThread();
 
-    HANDLE waits[] = { thread->m_hThread, g_stopRequested };
+    HANDLE waits[] = { worker.ThreadHandle(), g_stopRequested };
+    bool ended = true;
     for (;;) {
         DWORD woke = MsgWaitForMultipleObjects(2, waits, FALSE, INFINITE, QS_ALLPOSTMESSAGE);
         if (woke == WAIT_OBJECT_0 + 1) {
             PrintError("stopping the test after the one in progress (at most " +
                        std::to_string(TEST_STOP_WAIT_MS / 1000) + " s)");
-            givenUp = !StopTestWorker(*thread, run.m_stopEvent);
+            ended = worker.Stop();
             break;
         }
-        TakeProgress(lines);
+        TakeMessages(lines);
         if (woke == WAIT_OBJECT_0)
             break;
     }
-    TakeProgress(lines);
-    DWORD result = TEST_ABORTED;
-    if (!givenUp)
-        GetExitCodeThread(thread->m_hThread, &result);
-    delete thread;
-    return result;
+    TakeMessages(lines);
+    return ended;
 }
 
 Outcome TestAdapter(const ListedAdapter& adapter, const Options& options, Json& entry)
@@ -187,12 +162,19 @@ Outcome TestAdapter(const ListedAdapter& adapter, const Options& options, Json& 
         return Outcome::PluginError;
     }
 
-    CConsoleRun run(adapter.card, GetCurrentThreadId());
-    bool givenUp = false;
-    UINT result = RunOnWorker(run, lines, givenUp);
-    lines.Ended(givenUp ? -1 : run.m_endedAt, result);
-    if (!givenUp && !run.m_pluginFailure.empty())
-        lines.PluginError(run.m_pluginFailure);
+    CTestWorker worker;
+    bool ended = RunOnWorker(worker, adapter.card, lines);
+    int endedAt = -1;
+    UINT result = TEST_ABORTED;
+    if (ended && !worker.Report().TakeDone(endedAt, result))
+        endedAt = -1;
+    lines.Ended(ended ? endedAt : -1, result);
+    if (ended && !worker.Report().PluginFailure().IsEmpty())
+        lines.PluginError(worker.Report().PluginFailure().GetString());
+    // A run the user stopped is no pass, even when its last test passed.
+    bool stopped = StopRequested() && (result == 0 || result == TEST_ABORTED);
+    if (stopped)
+        result = TEST_ABORTED;
 
     Json text = nullptr;
     try {
@@ -209,6 +191,8 @@ Outcome TestAdapter(const ListedAdapter& adapter, const Options& options, Json& 
     entry["result"] = { { "code", result }, { "passed", result == 0 }, { "text", text } };
     if (lines.HadPluginError())
         return Outcome::PluginError;
+    if (stopped)
+        return Outcome::Stopped;
     return result == 0 ? Outcome::Passed : Outcome::Failed;
 }
 
@@ -221,7 +205,10 @@ const char* OutcomeName(Outcome outcome)
         return "failed";
     case Outcome::PluginError:
         return "plug-in error";
+    case Outcome::Stopped:
+        return "stopped";
     case Outcome::NotTested:
+    case Outcome::COUNT:
         break;
     }
     return "not tested";
@@ -248,7 +235,7 @@ int RunTests(const AdapterChoice& adapters, const Options& options)
     MSG message;
     PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
 
-    size_t counts[4] = {};
+    size_t counts[static_cast<int>(Outcome::COUNT)] = {};
     Json list = Json::array();
     for (const ListedAdapter* adapter : adapters) {
         Json entry = AdapterJson(*adapter);
@@ -267,6 +254,7 @@ int RunTests(const AdapterChoice& adapters, const Options& options)
     size_t passed = counts[static_cast<int>(Outcome::Passed)];
     size_t failed = counts[static_cast<int>(Outcome::Failed)];
     size_t errors = counts[static_cast<int>(Outcome::PluginError)];
+    size_t stoppedRuns = counts[static_cast<int>(Outcome::Stopped)];
     size_t notTested = counts[static_cast<int>(Outcome::NotTested)];
     int exitCode = errors ? EXIT_CODE_PLUGIN_ERROR
                    : passed == adapters.size() ? EXIT_CODE_PASSED
@@ -278,7 +266,7 @@ int RunTests(const AdapterChoice& adapters, const Options& options)
             { "adapters", list },
             { "summary",
               { { "adapters", adapters.size() }, { "passed", passed }, { "failed", failed }, { "errors", errors },
-                { "notTested", notTested } } },
+                { "stopped", stoppedRuns }, { "notTested", notTested } } },
             { "stopped", stopped },
             { "exitCode", exitCode },
         });
@@ -288,6 +276,8 @@ int RunTests(const AdapterChoice& adapters, const Options& options)
                           std::to_string(passed) + " passed, " + std::to_string(failed) + " failed";
     if (errors)
         summary += ", " + Counted(errors, "plug-in error", "plug-in errors");
+    if (stoppedRuns)
+        summary += ", " + std::to_string(stoppedRuns) + " stopped";
     if (notTested)
         summary += ", " + std::to_string(notTested) + " not tested";
     summary += stopped ? " (stopped with Ctrl+C)." : ".";

@@ -1,5 +1,5 @@
 #include "FileVersionInfo.h"
-#include "SystemLibrary.h"
+#include "LibraryLoader.h"
 #include <cstring>
 
 namespace {

@@ -1,8 +1,6 @@
 #include "StaticLink.h"
 #include "Shell.h"
 
-IMPLEMENT_DYNAMIC(CStaticLink, CStatic)
-
 BEGIN_MESSAGE_MAP(CStaticLink, CStatic)
     ON_WM_CTLCOLOR_REFLECT()
     ON_CONTROL_REFLECT(STN_CLICKED, &CStaticLink::OnClicked)

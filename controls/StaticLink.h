@@ -5,7 +5,6 @@
 #include "Gdi.h"
 
 class CStaticLink : public CStatic {
-    DECLARE_DYNAMIC(CStaticLink)
     DECLARE_MESSAGE_MAP()
 public:
     CStaticLink() = default;

@@ -1,29 +1,9 @@
 #include "DriverControl.h"
-#include "ModuleState.h"
-#include <string>
+#include "LibraryLoader.h"
 
 const char DRIVER_CONTROL_LIBRARY[] = "kr220ctl.dll";
 
-namespace {
-
-// The library beside this program file, or else the system's own copy; never
-// one from the current directory or the search path.
-HMODULE LoadDriverControlLibrary()
-{
-    char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(AfxGetInstanceHandle(), path, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) {
-        std::string beside(path, length);
-        beside = beside.substr(0, beside.find_last_of('\\') + 1) + DRIVER_CONTROL_LIBRARY;
-        if (HMODULE library = LoadLibraryExA(beside.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH))
-            return library;
-    }
-    return LoadLibraryExA(DRIVER_CONTROL_LIBRARY, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-}
-
-} // namespace
-
-CDriverControl::CDriverControl() : m_library(LoadDriverControlLibrary())
+CDriverControl::CDriverControl() : m_library(LoadOwnLibrary(DRIVER_CONTROL_LIBRARY))
 {
     if (m_library)
         m_command = reinterpret_cast<LumControlIfCmdProc>(

@@ -1,5 +1,5 @@
 #include "ParameterStamps.h"
-#include "Branding.h"
+#include "ModulePath.h"
 #include "RegistryKey.h"
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,5 @@
 #include "CmdTarget.h"
 
-IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
-
 const AFX_MSGMAP* CCmdTarget::GetThisMessageMap()
 {
     static const AFX_MSGMAP_ENTRY entries[] = { { 0, 0, 0, nullptr } };

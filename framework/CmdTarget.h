@@ -4,7 +4,6 @@
 #include "Object.h"
 
 class CCmdTarget : public CObject {
-    DECLARE_DYNAMIC(CCmdTarget)
 public:
     virtual const AFX_MSGMAP* GetMessageMap() const;
 

@@ -1,9 +1,7 @@
 #include "Controls.h"
-#include "SystemLibrary.h"
+#include "LibraryLoader.h"
 #include <commctrl.h>
 #include <richedit.h>
-
-IMPLEMENT_DYNAMIC(CStatic, CWnd)
 
 BOOL AfxInitRichEdit()
 {

@@ -4,7 +4,6 @@
 #include <richedit.h>
 
 class CStatic : public CWnd {
-    DECLARE_DYNAMIC(CStatic)
 public:
     CStatic() = default;
 };
@@ -13,7 +12,6 @@ class CButton : public CWnd {
 public:
     CButton() = default;
     explicit CButton(HWND window) : CWnd(window) {}
-    int GetCheck() const { return static_cast<int>(SendMessage(BM_GETCHECK)); }
     void SetCheck(int state) { SendMessage(BM_SETCHECK, static_cast<WPARAM>(state)); }
 };
 
@@ -63,7 +61,6 @@ public:
     {
         return static_cast<int>(SendMessage(LB_SETITEMHEIGHT, static_cast<WPARAM>(index), MAKELPARAM(height, 0)));
     }
-    int GetItemHeight(int index) const { return static_cast<int>(SendMessage(LB_GETITEMHEIGHT, static_cast<WPARAM>(index))); }
     CString GetText(int index) const;
 
     // Called to draw one item of an owner-drawn list box.

@@ -4,8 +4,6 @@
 #include "WinApp.h"
 #include <cstring>
 
-IMPLEMENT_DYNAMIC(CDialog, CWnd)
-
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_COMMAND(IDOK, &CDialog::OnOK)
     ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
@@ -138,25 +136,10 @@ INT_PTR CDialog::DoModal()
 
 void CDialog::RunModalLoop()
 {
-    MSG msg;
-    while (m_inModalLoop && m_hWnd) {
-        BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
-        if (got <= 0) {
-            if (got == 0)
-                ::PostQuitMessage(static_cast<int>(msg.wParam));  // let the outer loop see it too
-            break;
-        }
-        // Messages posted to the thread itself go to the application's map.
-        if (!msg.hwnd && msg.message != WM_TIMER) {
-            if (CWinApp* app = AfxGetApp())
-                app->DispatchThreadMessage(msg);
-            continue;
-        }
-        if (!PreTranslateMessage(&msg)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-    }
+    int quitCode = 0;
+    if (AfxPumpMessages([this] { return m_inModalLoop && m_hWnd; },
+                        [this](MSG* msg) { return PreTranslateMessage(msg) != FALSE; }, quitCode))
+        ::PostQuitMessage(quitCode);   // let the outer loop see it too
 }
 
 BOOL CDialog::PreTranslateMessage(MSG* msg)

@@ -5,7 +5,6 @@
 #include "Wnd.h"
 
 class CDialog : public CWnd {
-    DECLARE_DYNAMIC(CDialog)
     DECLARE_MESSAGE_MAP()
 public:
     explicit CDialog(UINT templateId, CWnd* parent = nullptr);

@@ -3,7 +3,6 @@
 #include "CmdTarget.h"
 
 class CDocument : public CCmdTarget {
-    DECLARE_DYNAMIC(CDocument)
     DECLARE_MESSAGE_MAP()
 public:
     CDocument() = default;

@@ -2,9 +2,6 @@
 #include "ModuleState.h"
 #include <cstring>
 
-IMPLEMENT_DYNAMIC(CException, CObject)
-IMPLEMENT_DYNAMIC(CSimpleException, CException)
-
 BOOL CException::GetErrorMessage(LPSTR buffer, UINT maxChars, UINT* helpContext) const
 {
     if (helpContext)

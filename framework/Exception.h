@@ -5,7 +5,6 @@
 #include "Object.h"
 
 class CException : public CObject {
-    DECLARE_DYNAMIC(CException)
 public:
     explicit CException(BOOL autoDelete = TRUE) : m_bAutoDelete(autoDelete) {}
 
@@ -24,7 +23,6 @@ public:
 };
 
 class CSimpleException : public CException {
-    DECLARE_DYNAMIC(CSimpleException)
 public:
     enum { MESSAGE_SIZE = 128 };
 

@@ -1,6 +1,6 @@
 #include "ModuleState.h"
+#include "ModulePath.h"
 #include "WinApp.h"
-#include <cstring>
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -23,11 +23,6 @@ HINSTANCE AfxGetInstanceHandle()
 HINSTANCE AfxGetResourceHandle()
 {
     return g_moduleState.m_hCurrentResourceHandle;
-}
-
-void AfxSetResourceHandle(HINSTANCE resources)
-{
-    g_moduleState.m_hCurrentResourceHandle = resources;
 }
 
 HINSTANCE AfxFindResourceHandle(LPCSTR name, LPCSTR type)
@@ -67,18 +62,7 @@ LPCSTR AfxGetAppName()
             return app->m_pszAppName;
     }
     static char baseName[MAX_PATH];
-    if (!baseName[0]) {
-        char path[MAX_PATH];
-        DWORD length = GetModuleFileNameA(AfxGetInstanceHandle(), path, MAX_PATH);
-        path[length < MAX_PATH ? length : MAX_PATH - 1] = '\0';
-        LPCSTR start = path;
-        for (LPCSTR p = path; *p; ++p) {
-            if (*p == '\\' || *p == '/')
-                start = p + 1;
-        }
-        lstrcpynA(baseName, start, MAX_PATH);
-        if (char* dot = strchr(baseName, '.'))
-            *dot = '\0';
-    }
+    if (!baseName[0])
+        lstrcpynA(baseName, ModuleBaseNameOf(AfxGetInstanceHandle()), MAX_PATH);
     return baseName;
 }

@@ -16,7 +16,6 @@ struct AFX_MODULE_STATE {
 AFX_MODULE_STATE* AfxGetModuleState();
 HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
-void AfxSetResourceHandle(HINSTANCE resources);
 
 // The module that holds the given resource: the resource module when it has
 // it, else the module's own file.

@@ -2,8 +2,6 @@
 #include "ModuleState.h"
 #include <algorithm>
 
-IMPLEMENT_DYNAMIC(CPropertyPage, CDialog)
-
 CPropertyPage::CPropertyPage(UINT templateId, UINT captionId) : CDialog(templateId), m_psp()
 {
     m_psp.dwSize = sizeof(m_psp);

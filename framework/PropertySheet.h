@@ -7,7 +7,6 @@
 #include <vector>
 
 class CPropertyPage : public CDialog {
-    DECLARE_DYNAMIC(CPropertyPage)
 public:
     explicit CPropertyPage(UINT templateId, UINT captionId = 0);
 

@@ -1,5 +1,5 @@
 #include "Shell.h"
-#include "SystemLibrary.h"
+#include "LibraryLoader.h"
 
 namespace {
 CSystemLibrary g_shell("SHELL32.DLL");

@@ -43,7 +43,6 @@ public:
     void RemoveHead() { m_items.pop_front(); }
     int GetCount() const { return static_cast<int>(m_items.size()); }
     bool IsEmpty() const { return m_items.empty(); }
-    void RemoveAll() { m_items.clear(); }
     const std::list<CString>& Items() const { return m_items; }
     int GetBlockSize() const { return m_blockSize; }
 

@@ -21,7 +21,9 @@ CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID parameter, int priority, 
                            LPSECURITY_ATTRIBUTES security)
 {
     auto* thread = new CWinThread(proc, parameter);
-    thread->m_hThread = ::CreateThread(security, stackSize, &CWinThread::Start, thread, CREATE_SUSPENDED,
+    // A size asked for is the most the stack may grow to, not what it takes at once.
+    DWORD creation = CREATE_SUSPENDED | (stackSize ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0);
+    thread->m_hThread = ::CreateThread(security, stackSize, &CWinThread::Start, thread, creation,
                                        &thread->m_nThreadID);
     if (!thread->m_hThread) {
         delete thread;

@@ -45,6 +45,7 @@ private:
 };
 
 // Starts proc(parameter) on a new thread; CREATE_SUSPENDED in flags leaves it
-// waiting for ResumeThread. Null when the thread cannot be made.
+// waiting for ResumeThread. stackSize is the most its stack may grow to (0:
+// the program's default). Null when the thread cannot be made.
 CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID parameter, int priority = THREAD_PRIORITY_NORMAL,
                            UINT stackSize = 0, DWORD flags = 0, LPSECURITY_ATTRIBUTES security = nullptr);

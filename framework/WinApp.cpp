@@ -34,12 +34,30 @@ BOOL CWinApp::DispatchThreadMessage(const MSG& msg)
 
 int CWinApp::Run()
 {
+    int quitCode = 0;
+    AfxPumpMessages([] { return true; }, nullptr, quitCode);
+    return ExitInstance();
+}
+
+bool AfxPumpMessages(const std::function<bool()>& keepGoing, const std::function<bool(MSG*)>& preTranslate,
+                     int& quitCode)
+{
     MSG msg;
-    while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        if (!msg.hwnd && msg.message != WM_TIMER && DispatchThreadMessage(msg))
+    while (keepGoing()) {
+        BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
+        if (got <= 0) {
+            quitCode = static_cast<int>(msg.wParam);
+            return got == 0;
+        }
+        if (!msg.hwnd && msg.message != WM_TIMER) {
+            if (CWinApp* app = AfxGetApp())
+                app->DispatchThreadMessage(msg);
+            continue;
+        }
+        if (preTranslate && preTranslate(&msg))
             continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageA(&msg);
     }
-    return ExitInstance();
+    return false;
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include "CmdTarget.h"
 #include "Wnd.h"
+#include <functional>
 
 class CWinApp : public CCmdTarget {
     DECLARE_MESSAGE_MAP()
@@ -27,3 +28,12 @@ public:
     LPCSTR m_pszAppName = nullptr;
     CWnd* m_pMainWnd = nullptr;
 };
+
+// The one message pump of a thread, for the application's loop and each
+// modal dialog's: takes messages until keepGoing() is false or WM_QUIT
+// comes. A message posted to the thread itself (timers aside) goes to the
+// application's message map; any other goes first to preTranslate, when
+// given (true: handled there), then to its window. Returns true when
+// WM_QUIT ended it, with its code in quitCode.
+bool AfxPumpMessages(const std::function<bool()>& keepGoing, const std::function<bool(MSG*)>& preTranslate,
+                     int& quitCode);

@@ -4,8 +4,6 @@
 #include "Guard.h"
 #include "ModuleState.h"
 
-IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
-
 namespace {
 
 const char OBJECT_PROPERTY[] = "Kr220.CWnd";

@@ -1,9 +1,9 @@
 #include "DiagDialog.h"
 #include "AboutBox.h"
 #include "ApplyPriorities.h"
+#include "AdapterSet.h"
 #include "Branding.h"
 #include "CardFacts.h"
-#include "Enumeration.h"
 #include "Guard.h"
 #include "ModuleState.h"
 #include "NicCard.h"
@@ -46,8 +46,11 @@ HICON LoadTrayIcon(UINT id)
 
 } // namespace
 
-CDiagDialog::CDiagDialog(CWnd* parent)
+CDiagDialog::CDiagDialog(CWnd* parent, CAdapterSet& adapters)
     : CDialog(IDD_DIAG, parent),
+      m_adapters(adapters),
+      m_generalPage(adapters),
+      m_testPage(adapters),
       m_priorityPage(m_rules),
       m_trayIcon(IDR_TRAY),
       m_linkUpIcon(LoadTrayIcon(IDI_LINK_UP)),
@@ -57,19 +60,16 @@ CDiagDialog::CDiagDialog(CWnd* parent)
 
 CDiagDialog::~CDiagDialog()
 {
-    // A diagnostic run uses an adapter and its plug-in: it ends before they go.
+    // A diagnostic run and the adapter's own page use a plug-in: they end
+    // here, before the owner of the adapters releases them.
     m_testPage.EndRun();
     if (m_nicPage) {
         m_sheet.RemovePage(m_nicPage);
         delete m_nicPage;
         m_nicPage = nullptr;
     }
-    if (m_cardList) {
-        ReleaseCards();
-        delete m_cardList;
-        m_cardList = nullptr;
-    }
-    ReleaseNicDlls();
+    delete m_cardList;
+    m_cardList = nullptr;
     m_trayIcon.RemoveIcon();   // before the icon it shows goes
     for (HICON icon : { m_linkUpIcon, m_linkDownIcon }) {
         if (icon)
@@ -191,20 +191,20 @@ RECT CDiagDialog::ControlRect(int id) const
 int CDiagDialog::EnumerateAdapters()
 {
     m_cardList->ResetContent();
-    return EnumerateNicAdapters(GetNicDllList(), [this](CNicCard& card, const char* name) {
+    return m_adapters.Enumerate(GetNicDllList(), [this](CNicCard& card, const char* name) {
         m_cardList->AddCard(name, card.m_dll->GetPicture());
     });
 }
 
 void CDiagDialog::SelectAdapter(int index)
 {
-    g_currentCard = index;
+    m_adapters.SetCurrent(index);
     m_cardList->SetCurSel(index);
     if (m_nicPage) {
         m_sheet.RemovePage(m_nicPage);
         m_nicPage = nullptr;
     }
-    CNicCard* card = GetCurrentCard();
+    CNicCard* card = m_adapters.GetCurrentCard();
     if (!card)
         return;
     card->Select();
@@ -218,7 +218,7 @@ void CDiagDialog::SelectAdapter(int index)
 void CDiagDialog::OnAdapterSelChange()
 {
     int selection = m_cardList->GetCurSel();
-    if (selection != g_currentCard)
+    if (selection != m_adapters.CurrentIndex())
         SelectAdapter(selection);
 }
 
@@ -324,7 +324,7 @@ void CDiagDialog::OnCancel()
 
 void CDiagDialog::RefreshTrayIcon()
 {
-    CNicCard* card = GetCurrentCard();
+    CNicCard* card = m_adapters.GetCurrentCard();
     if (!card)
         return;
     CardStatus status = ReadCardStatus(*card);
@@ -355,7 +355,7 @@ void CDiagDialog::OnTrayTimer()
 void CDiagDialog::OnTrayCheck()
 {
     if (TrayBoxChecked()) {
-        if (!GetCurrentCard())
+        if (!m_adapters.GetCurrentCard())
             return;
         m_trayIcon.SetCallbackWindow(this, WM_TRAY_CALLBACK);
         RefreshTrayIcon();
@@ -390,10 +390,4 @@ void CDiagDialog::OnTrayOpen()
 {
     ShowWindow(SW_SHOW);
     SetForegroundWindow();
-}
-
-void CDiagDialog::ForwardLogText(const CString* text)
-{
-    if (CNicCard* card = GetCurrentCard())
-        card->AddLogText(text);
 }

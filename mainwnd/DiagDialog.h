@@ -12,10 +12,15 @@
 #include "TrayIcon.h"
 #include "VersionPage.h"
 
+class CAdapterSet;
+class CNicCard;
+
 class CDiagDialog : public CDialog {
     DECLARE_MESSAGE_MAP()
 public:
-    explicit CDiagDialog(CWnd* parent);
+    // adapters: filled by the dialog from the registry's plug-in list; the
+    // caller owns them and releases them after the dialog has gone.
+    CDiagDialog(CWnd* parent, CAdapterSet& adapters);
     ~CDiagDialog() override;
 
     // Loads the plug-ins named in the registry and lists their adapters;
@@ -25,8 +30,6 @@ public:
     void SelectAdapter(int index);
     void SetTitleFont(const CString& face, int height, int weight, BOOL underline);
     void SetTitleText(const CString& text) { m_titleText = text; }
-    // Hands a log text to the current adapter; uses no dialog state.
-    static void ForwardLogText(const CString* text);
 
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -44,6 +47,7 @@ public:
     void OnTrayOpen();
     static void CALLBACK TrayTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
 
+    CAdapterSet& m_adapters;
     CFont m_titleFont;
     CString m_titleText;
     UINT_PTR m_trayTimer = 0;

@@ -1,7 +1,5 @@
 #include "DiagErr.h"
 
-IMPLEMENT_DYNAMIC(CDiagErr, CException)
-
 CDiagErr::CDiagErr(const CString& text) : CSimpleException(TRUE)
 {
     SetMessage(text);

@@ -5,7 +5,6 @@
 #include "String.h"
 
 class CDiagErr : public CSimpleException {
-    DECLARE_DYNAMIC(CDiagErr)
 public:
     explicit CDiagErr(const CString& text);
 };

@@ -1,7 +1,5 @@
 #include "LogDocument.h"
 
-IMPLEMENT_DYNCREATE(CLogDocument, CDocument)
-
 BEGIN_MESSAGE_MAP(CLogDocument, CDocument)
 END_MESSAGE_MAP()
 

@@ -5,7 +5,6 @@
 #include "String.h"
 
 class CLogDocument : public CDocument {
-    DECLARE_DYNCREATE(CLogDocument)
     DECLARE_MESSAGE_MAP()
 public:
     CLogDocument();

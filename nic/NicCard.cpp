@@ -2,12 +2,6 @@
 #include "DiagErr.h"
 #include <string>
 
-CNicDll* g_nicDlls[MAX_NIC_DLLS];
-int g_nicDllCount;
-CNicCard* g_cards[MAX_CARDS];
-int g_cardCount;
-int g_currentCard;
-
 namespace {
 
 const UINT HIGH_BIT = 0x80000000u;
@@ -35,31 +29,6 @@ CString MissingStringMessage(UINT id, DWORD error)
 }
 
 } // namespace
-
-CNicCard* GetCurrentCard()
-{
-    if (g_currentCard < 0 || g_currentCard >= MAX_CARDS)
-        return nullptr;
-    return g_cards[g_currentCard];
-}
-
-void ReleaseCards()
-{
-    for (int i = g_cardCount - 1; i >= 0; --i) {
-        delete g_cards[i];
-        g_cards[i] = nullptr;
-    }
-    g_cardCount = 0;
-}
-
-void ReleaseNicDlls()
-{
-    for (int i = g_nicDllCount - 1; i >= 0; --i) {
-        delete g_nicDlls[i];
-        g_nicDlls[i] = nullptr;
-    }
-    g_nicDllCount = 0;
-}
 
 CNicCard::CNicCard(CNicDll* dll, int index) : m_dll(dll), m_index(index)
 {

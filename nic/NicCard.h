@@ -33,21 +33,3 @@ public:
     CNicDll* m_dll;   // not owned
     int m_index;
 };
-
-// The tables of loaded plug-ins and of the adapters they reported. Entry i of
-// g_cards is item i of the adapter list.
-constexpr int MAX_NIC_DLLS = 30;
-constexpr int MAX_CARDS = 30;
-extern CNicDll* g_nicDlls[MAX_NIC_DLLS];
-extern int g_nicDllCount;
-extern CNicCard* g_cards[MAX_CARDS];
-extern int g_cardCount;
-extern int g_currentCard;
-
-// The selected adapter, or null when there is none.
-CNicCard* GetCurrentCard();
-
-// Delete every adapter, or every plug-in, last entry first. The adapters go
-// before their plug-ins.
-void ReleaseCards();
-void ReleaseNicDlls();

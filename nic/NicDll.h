@@ -12,7 +12,8 @@ public:
     CNicDll& operator=(const CNicDll&) = delete;
     ~CNicDll() override;
 
-    // Loads the plug-in and resolves its entry points. A plug-in that lacks
+    // Loads the plug-in (where LoadOwnLibrary finds it) and resolves its
+    // entry points. A plug-in that lacks
     // one of the entry points the program calls is unloaded again. Returns 0,
     // or the system's error code.
     int Load(const CString& fileName);
@@ -32,9 +33,3 @@ public:
 const char* GetNicDllList();
 // The same list as the program with the given base name reads it.
 const char* GetNicDllListOf(const char* programBaseName);
-
-// The full path a plug-in named in the list is loaded from: a bare file name
-// beside the program's own file (the program or the applet file), else in the
-// system folder, else nowhere (empty); a name with a folder as written. The
-// current folder and the PATH are never searched.
-CString ResolvePluginPath(const CString& fileName);

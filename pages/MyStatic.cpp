@@ -1,7 +1,5 @@
 #include "MyStatic.h"
 
-IMPLEMENT_DYNAMIC(CMyStatic, CStatic)
-
 BEGIN_MESSAGE_MAP(CMyStatic, CStatic)
     ON_WM_CTLCOLOR_REFLECT()
 END_MESSAGE_MAP()

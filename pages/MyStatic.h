@@ -5,7 +5,6 @@
 #include "Gdi.h"
 
 class CMyStatic : public CStatic {
-    DECLARE_DYNAMIC(CMyStatic)
     DECLARE_MESSAGE_MAP()
 public:
     CMyStatic() = default;

@@ -1,12 +1,10 @@
 #include "TestPage.h"
+#include "AdapterSet.h"
 #include "DiagErr.h"
-#include "DiagApplet.h"
 #include "ModuleState.h"
 #include "NicCard.h"
 #include "PostedString.h"
 #include "resource.h"
-
-IMPLEMENT_DYNCREATE(CTestPage, CPropertyPage)
 
 BEGIN_MESSAGE_MAP(CTestPage, CPropertyPage)
     ON_BN_CLICKED(IDC_TEST_CHIP, &CTestPage::OnTestChip)
@@ -25,20 +23,9 @@ namespace {
 const UINT_PTR RUN_WATCH_TIMER = 1;
 const UINT RUN_WATCH_MS = 250;
 
-// The worker's reports go into the page's run report.
-class CPageReporter : public CTestRunListener {
-public:
-    explicit CPageReporter(CTestPage& page) : m_page(page) {}
-    void TestStarting(int test, int nameId) override { m_page.ReportProgress(test, nameId); }
-    void RunEnded(int test, UINT result) override { m_page.ReportDone(test, result); }
-
-private:
-    CTestPage& m_page;
-};
-
 } // namespace
 
-CTestPage::CTestPage() : CPropertyPage(IDD_TESTS)
+CTestPage::CTestPage(CAdapterSet& adapters) : CPropertyPage(IDD_TESTS), m_adapters(adapters)
 {
     m_psp.pfnDlgProc = &TestPageDialogProc;
 }
@@ -53,12 +40,8 @@ INT_PTR CALLBACK CTestPage::TestPageDialogProc(HWND window, UINT message, WPARAM
     return PageDialogProc(window, message, w, l);
 }
 
-CTestPage::~CTestPage()
-{
-    // A worker must never outlive the page and the adapter it uses.
-    if (m_run.thread)
-        OnStopTesting();
-}
+// The worker, a member, stops and waits for its thread when the page goes.
+CTestPage::~CTestPage() = default;
 
 BOOL CTestPage::OnInitDialog()
 {
@@ -91,12 +74,12 @@ void CTestPage::SetButtons(bool running)
 
 void CTestPage::OnTestChip()
 {
-    CNicCard* card = GetCurrentCard();
+    CNicCard* card = m_adapters.GetCurrentCard();
     if (!card)
         return;
-    if (m_run.thread)
-        OnStopTesting();   // release the earlier run first
-    m_report.Abandon();    // an end of it not shown yet is not shown now
+    if (m_worker.HasRun())
+        OnStopTesting();            // release the earlier run first
+    m_worker.Report().Abandon();   // an end of it not shown yet is not shown now
     m_log.SetWindowText("");
 
     int count = CountTests(card);
@@ -108,44 +91,12 @@ void CTestPage::OnTestChip()
     m_bar.Invalidate(TRUE);
     SetButtons(true);
 
-    m_run.page = this;
-    m_run.stopEvent = new CEvent(FALSE, FALSE);
-    m_run.card = card;
-    m_report.Start(card);
-    m_run.thread = AfxBeginThread(&TestThreadProc, &m_run, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
-    if (!m_run.thread) {
+    if (!m_worker.Start(card, m_hWnd)) {
         // No worker: nothing runs, and the page is ready for another try.
-        delete m_run.stopEvent;
-        m_run = {};
-        m_report.Abandon();
         SetButtons(false);
         return;
     }
     SetTimer(m_hWnd, RUN_WATCH_TIMER, RUN_WATCH_MS, nullptr);
-    m_run.thread->m_bAutoDelete = FALSE;
-    m_run.thread->ResumeThread();
-}
-
-UINT TestThreadProc(LPVOID parameter)
-{
-    auto* run = static_cast<TestThreadParams*>(parameter);
-    CPageReporter reporter(*run->page);
-    return RunDiagnostics(run->card, run->stopEvent->m_hObject, reporter);
-}
-
-void CTestPage::ReportProgress(int test, int nameId)
-{
-    // One progress message in the queue at most: the page reads the latest
-    // progress from the report when it handles it.
-    if (m_report.SetProgress(test, nameId))
-        ::PostMessageA(m_hWnd, WM_TEST_PROGRESS, static_cast<WPARAM>(test), static_cast<LPARAM>(nameId));
-}
-
-void CTestPage::ReportDone(int test, UINT result)
-{
-    m_report.SetDone(test, result);
-    // Should the system drop this message, the page's watch timer finds the end.
-    ::PostMessageA(m_hWnd, WM_TEST_DONE, static_cast<WPARAM>(test), static_cast<LPARAM>(result));
 }
 
 LRESULT CTestPage::OnTestProgress(WPARAM, LPARAM)
@@ -153,7 +104,7 @@ LRESULT CTestPage::OnTestProgress(WPARAM, LPARAM)
     // The values come from the report: a message of no current run shows nothing.
     int test = 0;
     int nameId = 0;
-    if (!m_report.TakeProgress(test, nameId))
+    if (!m_worker.Report().TakeProgress(test, nameId))
         return 1;
     m_bar.SetPos(test);
     if (nameId != 0)
@@ -167,7 +118,7 @@ CString CTestPage::TestNameText(UINT nameId)
     // come once per test, each inside the one before.
     CString name;
     try {
-        m_report.Card()->LoadDllString(name, nameId);
+        m_worker.Report().Card()->LoadDllString(name, nameId);
     } catch (CDiagErr* e) {
         e->Delete();
         name.Empty();
@@ -186,7 +137,7 @@ void CTestPage::OnTimer(UINT_PTR id)
     if (id != RUN_WATCH_TIMER)
         return;
     ShowRunEnd();
-    if (!m_report.Waiting())
+    if (!m_worker.Report().Waiting())
         KillTimer(m_hWnd, RUN_WATCH_TIMER);
 }
 
@@ -194,14 +145,14 @@ void CTestPage::ShowRunEnd()
 {
     int test = 0;
     UINT result = 0;
-    if (!m_report.TakeDone(test, result))
+    if (!m_worker.Report().TakeDone(test, result))
         return;
     KillTimer(m_hWnd, RUN_WATCH_TIMER);
     // The end may come before the last progress message: the bar names the
     // test last started all the same.
     int started = 0;
     int nameId = 0;
-    m_report.LatestProgress(started, nameId);
+    m_worker.Report().LatestProgress(started, nameId);
     if (nameId != 0)
         m_bar.SetWindowText(TestNameText(static_cast<UINT>(nameId)));
     ShowResult(test, result);
@@ -217,20 +168,14 @@ void CTestPage::ShowResult(int test, UINT result)
         m_bar.SetBarColour(TEST_FAIL_COLOUR);
     }
     // The run's texts come from the adapter it ran on, whatever is selected now.
-    m_log.SetWindowText(TestResultText(result, m_report.Card()));
+    m_log.SetWindowText(TestResultText(result, m_worker.Report().Card()));
     m_bar.Invalidate(TRUE);
     SetButtons(false);
 }
 
 void CTestPage::OnStopTesting()
 {
-    if (m_run.thread) {
-        if (!StopTestWorker(*m_run.thread, *m_run.stopEvent))
-            m_report.AbandonUnfinished();   // a terminated worker reports nothing
-        delete m_run.thread;
-        delete m_run.stopEvent;
-        m_run = {};
-    }
+    m_worker.Stop();
     if (m_hWnd)
         SetButtons(false);
 }
@@ -238,7 +183,7 @@ void CTestPage::OnStopTesting()
 void CTestPage::EndRun()
 {
     OnStopTesting();
-    m_report.Abandon();
+    m_worker.Report().Abandon();
     if (m_hWnd)
         KillTimer(m_hWnd, RUN_WATCH_TIMER);
 }
@@ -265,7 +210,7 @@ LRESULT CTestPage::OnLogText(WPARAM, LPARAM textPointer)
     CString* text = AfxTakePostedString(textPointer);
     if (!text)
         return 1;
-    if (CNicCard* card = GetCurrentCard())
+    if (CNicCard* card = m_adapters.GetCurrentCard())
         card->AddLogText(text);
     delete text;
     return 1;

@@ -3,36 +3,20 @@
 // as one line in a read-only log view.
 #pragma once
 #include "Controls.h"
+#include "Messages.h"
 #include "PercentProgressCtrl.h"
 #include "PropertySheet.h"
-#include "TestRun.h"
-#include "TestRunReport.h"
-#include "Thread.h"
+#include "TestWorker.h"
 
-class CNicCard;
-class CTestPage;
-
-// Posted by the worker: the test about to run (wParam) and its name's string id (lParam).
-constexpr UINT WM_TEST_PROGRESS = WM_USER;
-// Posted by the worker once per run: where it ended (wParam) and the result (lParam).
-constexpr UINT WM_TEST_DONE = WM_USER + 10;
+class CAdapterSet;
 
 constexpr COLORREF TEST_OK_COLOUR = RGB(0, 255, 70);
 constexpr COLORREF TEST_FAIL_COLOUR = RGB(255, 40, 60);
 
-// What the page and its worker share for one run.
-struct TestThreadParams {
-    CNicCard* card;
-    CEvent* stopEvent;
-    CTestPage* page;
-    CWinThread* thread;
-};
-
 class CTestPage : public CPropertyPage {
-    DECLARE_DYNCREATE(CTestPage)
     DECLARE_MESSAGE_MAP()
 public:
-    CTestPage();
+    explicit CTestPage(CAdapterSet& adapters);
     ~CTestPage() override;
 
     BOOL OnInitDialog() override;
@@ -42,10 +26,6 @@ public:
     // Stops a run and forgets it: nothing of it is shown any more. Called
     // before the adapters and plug-ins go.
     void EndRun();
-
-    // Called on the worker thread: the test about to run, and the run's end.
-    void ReportProgress(int test, int nameId);
-    void ReportDone(int test, UINT result);
 
     // "Test Chip": starts a run on the current adapter.
     void OnTestChip();
@@ -60,8 +40,7 @@ public:
 
     CPercentProgressCtrl m_bar;
     CRichEditCtrl m_log;
-    TestThreadParams m_run = {};
-    CTestRunReport m_report;
+    CTestWorker m_worker;
 
 private:
     // The page's dialog procedure: loads the rich edit library just before
@@ -73,7 +52,6 @@ private:
     void ShowResult(int test, UINT result);
     // A test's name from the run's adapter; empty when the plug-in has no such string.
     CString TestNameText(UINT nameId);
-};
 
-// The worker: runs the tests of params->card until one fails or a stop is asked.
-UINT TestThreadProc(LPVOID params);
+    CAdapterSet& m_adapters;
+};

@@ -1,10 +1,9 @@
 #include "VersionPage.h"
+#include "AdapterSet.h"
 #include "CardFacts.h"
 #include "NicCard.h"
 #include "resource.h"
 #include <iterator>
-
-IMPLEMENT_DYNCREATE(CVersionPage, CPropertyPage)
 
 namespace {
 
@@ -24,7 +23,7 @@ const int FIELDS_TO_EMPTY[] = {
 
 } // namespace
 
-CVersionPage::CVersionPage() : CPropertyPage(IDD_GENERAL)
+CVersionPage::CVersionPage(CAdapterSet& adapters) : CPropertyPage(IDD_GENERAL), m_adapters(adapters)
 {
 }
 
@@ -39,7 +38,7 @@ BOOL CVersionPage::OnInitDialog()
 
 void CVersionPage::UpdateCardSummary()
 {
-    CNicCard* card = GetCurrentCard();
+    CNicCard* card = m_adapters.GetCurrentCard();
     if (!card) {
         for (int id : FIELDS_TO_EMPTY)
             GetDlgItem(id).SetWindowText("");

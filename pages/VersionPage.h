@@ -4,10 +4,11 @@
 #include "MyStatic.h"
 #include "PropertySheet.h"
 
+class CAdapterSet;
+
 class CVersionPage : public CPropertyPage {
-    DECLARE_DYNCREATE(CVersionPage)
 public:
-    CVersionPage();
+    explicit CVersionPage(CAdapterSet& adapters);
 
     BOOL OnInitDialog() override;
 
@@ -16,4 +17,7 @@ public:
     void UpdateCardSummary();
 
     CMyStatic m_notice;
+
+private:
+    CAdapterSet& m_adapters;
 };

@@ -126,3 +126,17 @@ prepare_prefix() {
     fi
     install_wine_fonts
 }
+
+# Wine's crash debugger off: a program that crashes then ends at once with
+# its exception's code, instead of waiting in winedbg until a test's time-out.
+# For the prefixes of the tests and the benchmarks; a developer's own prefix
+# keeps it, for looking at a crash.
+AEDEBUG_KEY='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
+disable_crash_debugger() {
+    loader="$(wine_loader "$1")"
+    grep -q '^"Debugger"=' "$WINEPREFIX/system.reg" 2>/dev/null || return 0
+    "$loader" reg delete "$AEDEBUG_KEY" /v Debugger /f >/dev/null 2>&1 || true
+    "$loader" reg delete 'HKLM\Software\Wow6432Node\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f \
+        >/dev/null 2>&1 || true
+    wineserver -w 2>/dev/null || true
+}

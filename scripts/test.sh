@@ -23,6 +23,7 @@ for target in win32 win64; do
     fi
     echo "== running the $target tests"
     prepare_prefix "$target"
+    disable_crash_debugger "$target"
     (cd "$ROOT/build/$target" && ctest --output-on-failure) || status=1
 done
 wineserver -k 2>/dev/null || true

@@ -52,7 +52,6 @@ TEST_F(AboutBoxTest, ShowsCopyrightLinkVersionAndBuildTime)
         EXPECT_TRUE(std::regex_match(stamp, std::regex("(Mon|Tue|Wed|Thu|Fri|Sat|Sun) [A-Z][a-z]{2} [ 1-3][0-9] "
                                                        "[0-2][0-9]:[0-5][0-9]:[0-5][0-9] 20[0-9]{2}")))
             << stamp;
-        EXPECT_EQ(RUNTIME_CLASS(CStaticLink), about.m_link.GetRuntimeClass());
     });
 }
 

@@ -1,7 +1,9 @@
 // Branding texts, the program's base name and the registry string reader.
 #include "TestSupport.h"
 #include "Branding.h"
+#include "ModulePath.h"
 #include "NicDll.h"
+#include "RegistryKey.h"
 #include <gtest/gtest.h>
 
 namespace {

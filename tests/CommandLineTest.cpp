@@ -4,7 +4,6 @@
 #include "ChildProcess.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
-#include <tlhelp32.h>
 #include <nlohmann/json.hpp>
 #include <memory>
 
@@ -29,153 +28,16 @@ const char SIMB_SCENARIO[] =
     "test=8:0\n"
     "sent=1\nreceived=2\n";
 
-std::string ReadWholeFile(const std::string& path)
-{
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return "";
-    std::string text;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
-        text.append(buffer, read);
-    CloseHandle(file);
-    // Compare lines whatever the line ends.
-    std::string lines;
-    for (char c : text) {
-        if (c != '\r')
-            lines += c;
-    }
-    return lines;
-}
-
-// Lets Ctrl+C sent to a child's console pass this program by.
-BOOL WINAPI IgnoreCtrlC(DWORD event)
-{
-    return event == CTRL_C_EVENT;
-}
-
-// One run of kr220diag.exe with its standard output and error in files.
-class CDiagProcess {
+// kr220diag.exe as a child whose output the test reads; ownConsole gives it a
+// console of its own, which Ctrl+C can be sent to.
+class CDiagProcess : public ChildProcess {
 public:
-    // ownConsole: the program gets a console of its own, which Ctrl+C can be sent to.
     explicit CDiagProcess(const std::string& arguments, bool ownConsole = false)
+        : ChildProcess(DistFolder() + "kr220diag.exe", arguments, ChildOptions { true, ownConsole })
     {
-        static int runs = 0;
-        char folder[MAX_PATH];
-        GetTempPathA(MAX_PATH, folder);
-        std::string stem = std::string(folder) + "kr220diag_" + std::to_string(GetCurrentProcessId()) + "_" +
-                           std::to_string(++runs);
-        m_outPath = stem + ".out";
-        m_errPath = stem + ".err";
-        HANDLE out = OpenOutput(m_outPath);
-        HANDLE err = OpenOutput(m_errPath);
-
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = nullptr;
-        startup.hStdOutput = out;
-        startup.hStdError = err;
-        std::string program = DistFolder() + "kr220diag.exe";
-        std::string command = "\"" + program + "\" " + arguments;
-        m_started = CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, TRUE,
-                                   ownConsole ? CREATE_NEW_CONSOLE : 0, nullptr, nullptr, &startup, &m_info) != FALSE;
-        CloseHandle(out);
-        CloseHandle(err);
     }
-    ~CDiagProcess()
-    {
-        if (m_started) {
-            if (WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT)
-                TerminateProcess(m_info.hProcess, 99);
-            WaitForSingleObject(m_info.hProcess, 5000);
-            CloseHandle(m_info.hThread);
-            CloseHandle(m_info.hProcess);
-        }
-        DeleteFileA(m_outPath.c_str());
-        DeleteFileA(m_errPath.c_str());
-    }
-    CDiagProcess(const CDiagProcess&) = delete;
-    CDiagProcess& operator=(const CDiagProcess&) = delete;
-
-    bool Started() const { return m_started; }
     // The exit code, or STILL_ACTIVE when the program did not end in time.
-    DWORD Wait(DWORD milliseconds = 60000)
-    {
-        if (!m_started)
-            return STILL_ACTIVE;
-        WaitForSingleObject(m_info.hProcess, milliseconds);
-        DWORD code = STILL_ACTIVE;
-        GetExitCodeProcess(m_info.hProcess, &code);
-        return code;
-    }
-    std::string Output() const { return ReadWholeFile(m_outPath); }
-    std::string Errors() const { return ReadWholeFile(m_errPath); }
-
-    // Waits until standard output holds text.
-    bool WaitForOutput(const std::string& text, DWORD milliseconds = 30000) const
-    {
-        DWORD end = GetTickCount() + milliseconds;
-        while (Output().find(text) == std::string::npos) {
-            if (static_cast<LONG>(end - GetTickCount()) <= 0)
-                return false;
-            Sleep(50);
-        }
-        return true;
-    }
-
-    // Waits until the program has loaded the named library.
-    bool WaitForModule(const char* name, DWORD milliseconds = 30000) const
-    {
-        DWORD end = GetTickCount() + milliseconds;
-        while (!HasModule(name)) {
-            if (static_cast<LONG>(end - GetTickCount()) <= 0)
-                return false;
-            Sleep(50);
-        }
-        return true;
-    }
-
-    // Ctrl+C as typed at the program's own console.
-    bool SendCtrlC()
-    {
-        static bool ignoring = SetConsoleCtrlHandler(&IgnoreCtrlC, TRUE) != FALSE;
-        FreeConsole();
-        if (!ignoring || !AttachConsole(m_info.dwProcessId))
-            return false;
-        BOOL sent = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
-        FreeConsole();
-        return sent != FALSE;
-    }
-
-private:
-    bool HasModule(const char* name) const
-    {
-        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, m_info.dwProcessId);
-        if (snapshot == INVALID_HANDLE_VALUE)
-            return false;
-        MODULEENTRY32 module = {};
-        module.dwSize = sizeof module;
-        bool found = false;
-        for (BOOL more = Module32First(snapshot, &module); more && !found; more = Module32Next(snapshot, &module))
-            found = _stricmp(module.szModule, name) == 0;
-        CloseHandle(snapshot);
-        return found;
-    }
-
-    static HANDLE OpenOutput(const std::string& path)
-    {
-        SECURITY_ATTRIBUTES inherit = { sizeof inherit, nullptr, TRUE };
-        return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           &inherit, CREATE_ALWAYS, 0, nullptr);
-    }
-
-    std::string m_outPath;
-    std::string m_errPath;
-    PROCESS_INFORMATION m_info = {};
-    bool m_started = false;
+    DWORD Wait(DWORD milliseconds = 60000) { return WaitForExit(milliseconds); }
 };
 
 struct DiagResult {
@@ -334,7 +196,8 @@ TEST_F(CommandLineTest, TestRunsEveryTestOfEveryAdapterWithThePagesResultTexts)
     EXPECT_EQ("test", parsed["command"]);
     EXPECT_EQ(1, parsed["exitCode"]);
     EXPECT_EQ(false, parsed["stopped"]);
-    EXPECT_EQ((json { { "adapters", 3 }, { "passed", 2 }, { "failed", 1 }, { "errors", 0 }, { "notTested", 0 } }),
+    EXPECT_EQ((json { { "adapters", 3 }, { "passed", 2 }, { "failed", 1 }, { "errors", 0 }, { "stopped", 0 },
+                      { "notTested", 0 } }),
               parsed["summary"]);
     ASSERT_EQ(3u, parsed["adapters"].size());
     const json& wireless = parsed["adapters"][1];
@@ -362,6 +225,10 @@ TEST_F(CommandLineTest, OneAdapterByIndexOrByName)
         { "test --adapter Third", "Third", 0 },
         { "list --adapter 0", "Fast One", 0 },
         { "status --adapter 1", "Wireless Two", 0 },
+        { "list --adapter 00001", "Wireless Two", 0 },   // leading zeros, however many, change nothing
+        { "list --adapter 0002", "Third", 0 },
+        { "list --adapter 00000", "Fast One", 0 },
+        { "list --adapter 000000000000000002", "Third", 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -484,6 +351,11 @@ TEST_F(CommandLineTest, BadArgumentsGiveAReasonTheUsageAndCodeTwo)
         { "status --adapter 99999999999999", "there is no adapter 99999999999999" },
         { "test --adapter Nothing", "no adapter is named \"Nothing\"" },
         { "list --adapter twin", "2 adapters are named \"twin\"; give its index" },
+        { "test --adapter \"\"", "--adapter needs an adapter's index or name" },
+        { "--adapter \"\" list", "--adapter needs an adapter's index or name" },
+        { "--adapter 0 test --adapter 1", "--adapter may be given once only" },
+        { "test --adapter 0 --adapter 0", "--adapter may be given once only" },
+        { "--adapter 0 --adapter 1 status", "--adapter may be given once only" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -517,16 +389,20 @@ TEST_F(CommandLineTest, CtrlCStopsTheRunAfterTheTestInProgress)
     CDiagProcess process("test", true);
     ASSERT_TRUE(process.Started());
     ASSERT_TRUE(process.WaitForOutput("Adapter 0: Slow"));
+    Sleep(500);   // the worker is inside the first test
     ASSERT_TRUE(process.SendCtrlC());
     EXPECT_EQ(1u, process.Wait());
     EXPECT_NE(std::string::npos, process.Errors().find("kr220diag.exe: stopping the test")) << process.Errors();
-    // The test in progress (if the worker had begun it) ran to its end; no
-    // later test and no later adapter ran.
+    // The test in progress ran to its end and passed; no later test and no
+    // later adapter ran, and the adapter counts as stopped.
     std::string out = process.Output();
+    EXPECT_NE(std::string::npos, out.find("Adapter 0: Slow (" + SimA() + ")\n  passed  Loopback test\n"
+                                          "  Result: Diagnostic test aborted.\n"))
+        << out;
     EXPECT_EQ(std::string::npos, out.find("Register test")) << out;
-    EXPECT_NE(std::string::npos, out.find("  Result: Diagnostic test aborted.\n")) << out;
     EXPECT_EQ(std::string::npos, out.find("Adapter 1:")) << out;
-    EXPECT_NE(std::string::npos, out.find("Summary: 2 adapters, 0 passed, 1 failed, 1 not tested (stopped with Ctrl+C).\n"))
+    EXPECT_NE(std::string::npos,
+              out.find("Summary: 2 adapters, 0 passed, 0 failed, 1 stopped, 1 not tested (stopped with Ctrl+C).\n"))
         << out;
 }
 
@@ -537,20 +413,73 @@ TEST_F(CommandLineTest, CtrlCStopsAJsonRun)
     ASSERT_TRUE(process.Started());
     // No text comes before the end; the plug-in is loaded once Ctrl+C counts as a stop.
     ASSERT_TRUE(process.WaitForModule("SIMA.DLL"));
-    Sleep(500);
+    Sleep(1000);   // the worker is inside the first test
     ASSERT_TRUE(process.SendCtrlC());
     EXPECT_EQ(1u, process.Wait());
     json parsed = ParseJson(process.Output());
     EXPECT_EQ(true, parsed["stopped"]);
     EXPECT_EQ(1, parsed["exitCode"]);
     EXPECT_EQ(0, parsed["summary"]["passed"]);
+    EXPECT_EQ(1, parsed["summary"]["stopped"]);
     const json& slow = parsed["adapters"][0];
-    EXPECT_TRUE(slow["outcome"] == "failed" || slow["outcome"] == "not tested") << slow;
-    if (slow["outcome"] == "failed") {
-        EXPECT_EQ("Diagnostic test aborted.", slow["result"]["text"]);
-    }
-    EXPECT_LE(slow["tests"].size(), 1u);
+    EXPECT_EQ("stopped", slow["outcome"]) << slow;
+    EXPECT_EQ("Diagnostic test aborted.", slow["result"]["text"]);
+    EXPECT_EQ(false, slow["result"]["passed"]);
+    // The test that ran before the stop passed, and no other ran.
+    EXPECT_EQ(json::parse(R"([{"index": 0, "name": "Loopback test", "outcome": "passed"}])"), slow["tests"]) << slow;
     EXPECT_EQ("not tested", parsed["adapters"][1]["outcome"]);
+}
+
+TEST_F(CommandLineTest, CtrlCDuringTheLastTestIsNoPass)
+{
+    UseTwoPlugins("adapter=Slow\ntest=8:0\ntest=7:0:3000\n", "adapter=Third\ntest=8:0\n");
+    for (bool asJson : { false, true }) {
+        SCOPED_TRACE(asJson ? "json" : "text");
+        CDiagProcess process(std::string("test --adapter 0") + (asJson ? " --json" : ""), true);
+        ASSERT_TRUE(process.Started());
+        ASSERT_TRUE(process.WaitForModule("SIMA.DLL"));
+        Sleep(1000);   // the worker is inside the last test
+        ASSERT_TRUE(process.SendCtrlC());
+        EXPECT_EQ(1u, process.Wait());
+        std::string out = process.Output();
+        if (!asJson) {
+            EXPECT_NE(std::string::npos, out.find("  passed  Register test\n  passed  Loopback test\n"
+                                                  "  Result: Diagnostic test aborted.\n"))
+                << out;
+            EXPECT_EQ(std::string::npos, out.find("Diagnostic test passed.")) << out;
+            EXPECT_NE(std::string::npos,
+                      out.find("Summary: 1 adapter, 0 passed, 0 failed, 1 stopped (stopped with Ctrl+C).\n"))
+                << out;
+            continue;
+        }
+        json parsed = ParseJson(out);
+        EXPECT_EQ(1, parsed["exitCode"]);
+        const json& slow = parsed["adapters"][0];
+        EXPECT_EQ("stopped", slow["outcome"]);
+        EXPECT_EQ(0x80000017u, slow["result"]["code"]);
+        EXPECT_EQ(false, slow["result"]["passed"]);
+        ASSERT_EQ(2u, slow["tests"].size());
+        EXPECT_EQ("passed", slow["tests"][1]["outcome"]);
+    }
+}
+
+TEST_F(CommandLineTest, StrayThreadMessagesNeverCountAsTests)
+{
+    UseTwoPlugins("adapter=Slow\ntest=7:0:2000\n");
+    CDiagProcess process("test --adapter 0");
+    ASSERT_TRUE(process.Started());
+    ASSERT_TRUE(process.WaitForOutput("Adapter 0: Slow"));
+    Sleep(300);
+    // Another program's message, and one that looks like a worker's report
+    // of a test, posted to the waiting program's thread.
+    ASSERT_TRUE(PostThreadMessageA(process.MainThreadId(), WM_APP + 7, 0, 0));
+    ASSERT_TRUE(PostThreadMessageA(process.MainThreadId(), WM_USER, 5, 8));
+    EXPECT_EQ(0u, process.Wait());
+    std::string out = process.Output();
+    EXPECT_NE(std::string::npos, out.find("Adapter 0: Slow (" + SimA() + ")\n  passed  Loopback test\n"
+                                          "  Result: Diagnostic test passed.\n"))
+        << out;
+    EXPECT_EQ(std::string::npos, out.find("Register test")) << out;
 }
 
 TEST_F(CommandLineTest, CtrlCGivesUpOnATestThatOverrunsTheStop)

@@ -36,14 +36,12 @@ TEST_F(EnumerationTest, ListValuesGiveAdaptersInOrder)
         SetNicDlls(c.nicdlls);
         RunDialog([&](CDiagDialog& dialog) {
             EXPECT_EQ(c.expectedItems, ListBoxItems(CardList(dialog)));
-            EXPECT_EQ(static_cast<int>(c.expectedItems.size()), g_cardCount);
-            EXPECT_EQ(c.expectedDlls, g_nicDllCount);
+            EXPECT_EQ(static_cast<int>(c.expectedItems.size()), dialog.m_adapters.CardCount());
+            EXPECT_EQ(c.expectedDlls, dialog.m_adapters.PluginCount());
             bool any = !c.expectedItems.empty();
-            EXPECT_EQ(any, IsWindowEnabled(GetDlgItem(dialog.m_hWnd, 8208)) != FALSE);
-            EXPECT_EQ(any, IsWindowEnabled(GetDlgItem(dialog.m_hWnd, 8209)) != FALSE);
+            EXPECT_EQ(any, IsWindowEnabled(GetDlgItem(dialog.m_hWnd, IDC_TRAY_CHECK)) != FALSE);
+            EXPECT_EQ(any, IsWindowEnabled(GetDlgItem(dialog.m_hWnd, IDC_TRAY_LABEL)) != FALSE);
         });
-        EXPECT_EQ(0, g_cardCount);
-        EXPECT_EQ(0, g_nicDllCount);
         EXPECT_EQ(nullptr, GetModuleHandleA("SIMA.DLL"));
         EXPECT_EQ(nullptr, GetModuleHandleA("SIMB.DLL"));
     }
@@ -54,15 +52,17 @@ TEST_F(EnumerationTest, CardsReferToTheirPluginAndIndex)
     SetScenario("SIMA", TWO_ADAPTERS);
     SetScenario("SIMB", ONE_ADAPTER);
     SetNicDlls("SIMA.DLL;SIMB.DLL");
-    RunDialog([&](CDiagDialog&) {
-        ASSERT_EQ(3, g_cardCount);
-        EXPECT_EQ(g_nicDlls[0], g_cards[0]->m_dll);
-        EXPECT_EQ(g_nicDlls[0], g_cards[1]->m_dll);
-        EXPECT_EQ(g_nicDlls[1], g_cards[2]->m_dll);
-        EXPECT_EQ(0, g_cards[0]->m_index);
-        EXPECT_EQ(1, g_cards[1]->m_index);
-        EXPECT_EQ(0, g_cards[2]->m_index);
-        EXPECT_STREQ("SIMA.DLL", *g_nicDlls[0]->m_fileName);
+    RunDialog([&](CDiagDialog& dialog) {
+        const CAdapterSet& adapters = dialog.m_adapters;
+        ASSERT_EQ(3, adapters.CardCount());
+        EXPECT_EQ(adapters.Plugin(0), adapters.Card(0)->m_dll);
+        EXPECT_EQ(adapters.Plugin(0), adapters.Card(1)->m_dll);
+        EXPECT_EQ(adapters.Plugin(1), adapters.Card(2)->m_dll);
+        EXPECT_EQ(0, adapters.Card(0)->m_index);
+        EXPECT_EQ(1, adapters.Card(1)->m_index);
+        EXPECT_EQ(0, adapters.Card(2)->m_index);
+        EXPECT_EQ(nullptr, adapters.Card(3));
+        EXPECT_STREQ("SIMA.DLL", *adapters.Plugin(0)->m_fileName);
         // Enumeration asks for names until the plug-in says it has no more.
         EXPECT_EQ(0u, SimCallLogOf("SIMA.DLL").find("Version();CardName(0);Picture();CardName(1);"));
     });
@@ -82,8 +82,8 @@ TEST_F(EnumerationTest, PluginWithoutAdaptersIsUnloadedAtOnce)
         SCOPED_TRACE(c.scenario);
         SetScenario("SIMA", c.scenario);
         SetNicDlls("SIMA.DLL");
-        RunDialog([&](CDiagDialog&) {
-            EXPECT_EQ(c.expectedCards, g_cardCount);
+        RunDialog([&](CDiagDialog& dialog) {
+            EXPECT_EQ(c.expectedCards, dialog.m_adapters.CardCount());
             EXPECT_EQ(c.expectedCards > 0, GetModuleHandleA("SIMA.DLL") != nullptr);
         });
     }
@@ -98,13 +98,13 @@ TEST_F(EnumerationTest, TablesHoldThirtyAdaptersAtMost)
     SetScenario("SIMB", ONE_ADAPTER);
     SetNicDlls("SIMA.DLL;SIMB.DLL");
     RunDialog([&](CDiagDialog& dialog) {
-        EXPECT_EQ(30, g_cardCount);
-        EXPECT_EQ(1, g_nicDllCount);   // no room left for SIMB's adapter
+        EXPECT_EQ(30, dialog.m_adapters.CardCount());
+        EXPECT_EQ(1, dialog.m_adapters.PluginCount());   // no room left for SIMB's adapter
         std::vector<std::string> items = ListBoxItems(CardList(dialog));
         ASSERT_EQ(30u, items.size());
         EXPECT_EQ("Card 29", items.back());
     });
-    EXPECT_EQ(0, g_cardCount);
+    EXPECT_EQ(nullptr, GetModuleHandleA("SIMA.DLL"));
 }
 
 TEST_F(EnumerationTest, TwoRunsInOneProcessListTheSameAdapters)
@@ -113,7 +113,7 @@ TEST_F(EnumerationTest, TwoRunsInOneProcessListTheSameAdapters)
     SetNicDlls("SIMA.DLL");
     std::vector<std::string> first, second;
     RunDialog([&](CDiagDialog& dialog) { first = ListBoxItems(CardList(dialog)); });
-    EXPECT_EQ(0, g_cardCount);
+    EXPECT_EQ(nullptr, GetModuleHandleA("SIMA.DLL"));
     RunDialog([&](CDiagDialog& dialog) { second = ListBoxItems(CardList(dialog)); });
     EXPECT_EQ((std::vector<std::string> { "A0", "A1" }), first);
     EXPECT_EQ(first, second);

@@ -1,4 +1,4 @@
-// The class layer: strings, run-time classes, message maps and the shared
+// The class layer: strings, exceptions and documents, message maps and the shared
 // window procedure's handling of exceptions thrown by handlers.
 #include "TestSupport.h"
 #include "DiagErr.h"
@@ -18,19 +18,26 @@ TEST(CStringTest, FormatAndBuffer)
     EXPECT_STREQ("short", text);
 }
 
-TEST(RuntimeClassTest, DiagErrIsAnExceptionAndLogDocumentIsCreatable)
+TEST(ObjectTest, DiagErrIsCaughtAsAnExceptionAndLogDocumentStartsEmpty)
 {
-    CDiagErr error("x");
-    EXPECT_TRUE(error.IsKindOf(RUNTIME_CLASS(CDiagErr)));
-    EXPECT_TRUE(error.IsKindOf(RUNTIME_CLASS(CException)));
-    EXPECT_TRUE(error.IsKindOf(RUNTIME_CLASS(CObject)));
-    EXPECT_FALSE(error.IsKindOf(RUNTIME_CLASS(CSimpleException)));   // its record names CException as base
-    EXPECT_STREQ("CDiagErr", error.GetRuntimeClass()->m_lpszClassName);
+    // A handler's CDiagErr reaches the shared catch as a CException pointer
+    // and is told apart there by dynamic_cast.
+    CException* caught = nullptr;
+    try {
+        throw new CDiagErr("x");
+    } catch (CException* e) {
+        caught = e;
+    }
+    ASSERT_NE(nullptr, caught);
+    EXPECT_NE(nullptr, dynamic_cast<CDiagErr*>(caught));
+    char text[16] = "";
+    EXPECT_TRUE(caught->GetErrorMessage(text, sizeof text));
+    EXPECT_STREQ("x", text);
+    caught->Delete();
 
-    CObject* created = RUNTIME_CLASS(CLogDocument)->CreateObject();
-    ASSERT_NE(nullptr, created);
-    auto* document = static_cast<CLogDocument*>(created);
-    EXPECT_STREQ("CLogDocument", document->GetRuntimeClass()->m_lpszClassName);
+    CObject* created = new CLogDocument;
+    auto* document = dynamic_cast<CLogDocument*>(created);
+    ASSERT_NE(nullptr, document);
     EXPECT_FALSE(document->m_bAutoDelete);
     EXPECT_EQ(400, document->m_limit);
     EXPECT_EQ(10, document->m_lines.GetBlockSize());

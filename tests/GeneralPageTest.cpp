@@ -110,7 +110,6 @@ TEST_F(GeneralPageTest, NoticeIsDarkRedAndUnderlinedOnThePageBackground)
         ASSERT_NE(nullptr, dialog.m_generalPage.m_notice.m_font.m_hObject);
         GetObjectA(dialog.m_generalPage.m_notice.m_font, sizeof font, &font);
         EXPECT_TRUE(font.lfUnderline);
-        EXPECT_EQ(RUNTIME_CLASS(CMyStatic), dialog.m_generalPage.m_notice.GetRuntimeClass());
     });
 }
 

@@ -1,13 +1,12 @@
 // The real dialog in this process with the hostile plug-in, where a test
 // needs to look inside: the message queue during a run, the worker thread
 // after a stop, and the order of the clean-up.
-#include "DialogFixture.h"
+#include "DiagnosticsFixture.h"
 #include "SimResource.h"
-#include "TestPage.h"
 
 namespace {
 
-class HostileDialogTest : public DialogFixture {
+class HostileDialogTest : public DiagnosticsFixture {
 protected:
     ~HostileDialogTest() override { SetEnvironmentVariableA("KR220HOSTILE", nullptr); }
 
@@ -15,44 +14,6 @@ protected:
     {
         SetEnvironmentVariableA("KR220HOSTILE", how);
         SetNicDlls(before + "HOSTILE.DLL");
-    }
-
-    static HWND OpenDiagnostics(CDiagDialog& dialog)
-    {
-        dialog.m_sheet.SetActivePage(1);
-        PumpMessages(50);
-        return dialog.m_testPage.m_hWnd;
-    }
-    static void Click(HWND page, int id) { SendMessageA(GetDlgItem(page, id), BM_CLICK, 0, 0); }
-    static std::string Log(HWND page) { return WindowText(GetDlgItem(page, 8202)); }
-    static bool Idle(HWND page) { return IsWindowEnabled(GetDlgItem(page, 8193)) && !Log(page).empty(); }
-
-    static bool WaitForIdle(HWND page, DWORD milliseconds = 10000)
-    {
-        DWORD end = GetTickCount() + milliseconds;
-        while (static_cast<LONG>(end - GetTickCount()) > 0) {
-            PumpMessages(20);
-            if (Idle(page))
-                return true;
-        }
-        return false;
-    }
-
-    // Waits, without handling any message, until the run's worker has ended.
-    static void WaitForWorkerWithoutPumping(CDiagDialog& dialog)
-    {
-        ASSERT_NE(nullptr, dialog.m_testPage.m_run.thread);
-        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(dialog.m_testPage.m_run.thread->m_hThread, 30000));
-    }
-
-    // Takes every queued message of the given number off the queue; returns how many there were.
-    static int RemoveQueued(UINT message)
-    {
-        int count = 0;
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, message, message, PM_REMOVE))
-            ++count;
-        return count;
     }
 };
 
@@ -63,7 +24,7 @@ TEST_F(HostileDialogTest, ProgressOfManyInstantTestsDoesNotFloodTheQueue)
     UseHostile("many-tests");
     RunDialog([&](CDiagDialog& dialog) {
         HWND page = OpenDiagnostics(dialog);
-        Click(page, 8193);
+        Click(page, IDC_TEST_CHIP);
         WaitForWorkerWithoutPumping(dialog);
         EXPECT_LE(RemoveQueued(WM_TEST_PROGRESS), 1);
         ASSERT_TRUE(WaitForIdle(page));
@@ -77,47 +38,32 @@ TEST_F(HostileDialogTest, RunEndsEvenWhenItsDoneMessageIsLost)
     UseHostile("");
     RunDialog([&](CDiagDialog& dialog) {
         HWND page = OpenDiagnostics(dialog);
-        Click(page, 8193);
+        Click(page, IDC_TEST_CHIP);
         WaitForWorkerWithoutPumping(dialog);
         // What the system does when the posted-message quota is used up.
         EXPECT_EQ(1, RemoveQueued(WM_TEST_DONE));
         ASSERT_TRUE(WaitForIdle(page, 5000));
         EXPECT_EQ("Diagnostic test passed.", Log(page));
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 8199)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_STOP_TESTING)));
     });
-}
-
-TEST_F(HostileDialogTest, TerminatedWorkerHasEndedWhenTheStopReturns)
-{
-    UseHostile("endless-run");
-    RunDialog([&](CDiagDialog& dialog) {
-        HWND page = OpenDiagnostics(dialog);
-        Click(page, 8193);
-        PumpMessages(100);
-        HANDLE worker = nullptr;
-        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), dialog.m_testPage.m_run.thread->m_hThread,
-                                    GetCurrentProcess(), &worker, SYNCHRONIZE, FALSE, 0));
-        Click(page, 8199);   // waits ten seconds, then ends the worker
-        EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(worker, 0));
-        CloseHandle(worker);
-        EXPECT_EQ(nullptr, dialog.m_testPage.m_run.thread);
-    });
-    EXPECT_EQ(nullptr, GetModuleHandleA("HOSTILE.DLL"));
 }
 
 TEST_F(HostileDialogTest, DeletingTheDialogDuringARunStopsItBeforeThePluginGoes)
 {
     UseHostile("slow-tests");
-    auto* dialog = new CDiagDialog(nullptr);
-    ASSERT_TRUE(dialog->Create());   // a dialog without a modal run, deleted while its window is up
-    HWND page = OpenDiagnostics(*dialog);
-    ASSERT_NE(nullptr, page);
-    Click(page, 8193);
-    PumpMessages(100);   // the worker sleeps inside the plug-in's RunTest
-    delete dialog;
+    {
+        CAdapterSet adapters;
+        auto* dialog = new CDiagDialog(nullptr, adapters);
+        ASSERT_TRUE(dialog->Create());   // a dialog without a modal run, deleted while its window is up
+        HWND page = OpenDiagnostics(*dialog);
+        ASSERT_NE(nullptr, page);
+        Click(page, IDC_TEST_CHIP);
+        PumpMessages(100);   // the worker sleeps inside the plug-in's RunTest
+        delete dialog;
+        // The adapters and the plug-in go right after the dialog, as in the applet.
+    }
     Sleep(500);          // long enough for that RunTest to have returned
     EXPECT_EQ(nullptr, GetModuleHandleA("HOSTILE.DLL"));
-    EXPECT_EQ(0, g_cardCount);
 }
 
 TEST_F(HostileDialogTest, ResultTextsComeFromTheAdapterTheRunStartedOn)
@@ -126,7 +72,7 @@ TEST_F(HostileDialogTest, ResultTextsComeFromTheAdapterTheRunStartedOn)
     UseHostile("select-fails", "SIMA.DLL;");
     RunDialog([&](CDiagDialog& dialog) {
         HWND page = OpenDiagnostics(dialog);
-        Click(page, 8193);
+        Click(page, IDC_TEST_CHIP);
         PumpMessages(100);
         MessageBoxWatcher watcher;
         ClickListItem(CardList(dialog), 1);   // the hostile adapter refuses; the run on A goes on

@@ -4,16 +4,17 @@
 // process survives, keeps answering within a second and shows what it should.
 #include "ChildProcess.h"
 #include "OutsideView.h"
+#include "resource.h"
 #include <commctrl.h>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
-const int TEST_CHIP = 8193;
-const int STOP_TESTING = 8199;
-const int TEST_LOG = 8202;
-const int CARD_LIST = 8195;
+const int TEST_CHIP = IDC_TEST_CHIP;
+const int STOP_TESTING = IDC_STOP_TESTING;
+const int TEST_LOG = IDC_TEST_LOG;
+const int CARD_LIST = IDC_CARD_LIST;
 const int INSTANCE_ID_FIELD = 4099;
 const int COPYRIGHT_FIELD = 4118;
 const std::string OVERLONG_NAME(51, 'X');
@@ -179,7 +180,7 @@ TEST_F(HostileProgramTest, TestsWithoutNamesRunWithoutAMessageBoxEach)
     Sleep(400);   // the first test is running
     EXPECT_TRUE(Answers(m_dialog));
     EXPECT_TRUE(MessageBoxes().empty());
-    EXPECT_EQ("", ControlText(FindControl(m_dialog, 8200, "msctls_progress32")));   // the bar shows its percentage
+    EXPECT_EQ("", ControlText(FindControl(m_dialog, IDC_TEST_BAR, "msctls_progress32")));   // the bar shows its percentage
     ASSERT_TRUE(WaitForResult());
     EXPECT_EQ("Diagnostic test passed.", ControlText(Control(TEST_LOG)));
     EXPECT_TRUE(MessageBoxes().empty());

@@ -255,7 +255,8 @@ protected:
     // Runs a new main dialog while script types at it; returns DoModal's result.
     INT_PTR RunTyping(const std::function<void(Typist&)>& script)
     {
-        auto* dialog = new CDiagDialog(nullptr);
+        CAdapterSet adapters;
+        auto* dialog = new CDiagDialog(nullptr, adapters);
         TypingRun run { dialog, script, {}, {} };
         t_typingRun = &run;
         UINT_PTR timer = SetTimer(nullptr, 0, 30, &TypingTick);

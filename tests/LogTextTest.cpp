@@ -23,11 +23,11 @@ protected:
         SetNicDlls("SIMA.DLL");
     }
 
-    // The texts the current adapter's log holds.
-    static std::vector<std::string> Logged()
+    // The texts the dialog's current adapter's log holds.
+    static std::vector<std::string> Logged(CDiagDialog& dialog)
     {
         std::vector<std::string> texts;
-        if (CNicCard* card = GetCurrentCard()) {
+        if (CNicCard* card = dialog.m_adapters.GetCurrentCard()) {
             for (const CString& text : card->m_log.m_lines.Items())
                 texts.push_back(text.GetString());
         }
@@ -41,6 +41,7 @@ TEST_F(LogTextTest, OnlyTextsMadeForPostingAreTakenAndFreed)
 {
     CDiagApp app;
     RunDialog([&](CDiagDialog& dialog) {
+        app.m_applet.m_adapters = &dialog.m_adapters;   // as the applet's own run does
         dialog.m_sheet.SetActivePage(1);
         PumpMessages(50);
         HWND page = dialog.m_testPage.m_hWnd;
@@ -48,7 +49,7 @@ TEST_F(LogTextTest, OnlyTextsMadeForPostingAreTakenAndFreed)
 
         char onTheStack[64] = "a text on the stack";
         auto* ownString = new CString("a text the program keeps");
-        CString* pluginFileName = g_nicDlls[0]->m_fileName;   // owned by the plug-in's object
+        CString* pluginFileName = dialog.m_adapters.Plugin(0)->m_fileName;   // owned by the plug-in's object
         CString* taken = AfxMakePostedString("taken already");
         delete AfxTakePostedString(reinterpret_cast<LPARAM>(taken));
         const JunkCase junk[] = {
@@ -67,7 +68,7 @@ TEST_F(LogTextTest, OnlyTextsMadeForPostingAreTakenAndFreed)
             EXPECT_TRUE(app.DispatchThreadMessage(msg));   // the thread message
             EXPECT_EQ(1, SendMessageA(page, WM_LOG_TEXT, 0, c.value));   // the page's message
         }
-        EXPECT_TRUE(Logged().empty());
+        EXPECT_TRUE(Logged(dialog).empty());
         // The program's own texts were left alone; the plug-in's name is freed
         // once, by its owner, when the dialog ends.
         EXPECT_STREQ("a text the program keeps", ownString->GetString());
@@ -82,7 +83,7 @@ TEST_F(LogTextTest, OnlyTextsMadeForPostingAreTakenAndFreed)
         MSG msg = { nullptr, WM_LOG_TEXT, 0, reinterpret_cast<LPARAM>(posted), 0, {} };
         app.DispatchThreadMessage(msg);
         EXPECT_EQ(nullptr, AfxTakePostedString(reinterpret_cast<LPARAM>(posted)));
-        EXPECT_EQ((std::vector<std::string> { "a real text", std::string(300, 'p') }), Logged());
+        EXPECT_EQ((std::vector<std::string> { "a real text", std::string(300, 'p') }), Logged(dialog));
         EXPECT_EQ(1, SendMessageA(page, WM_LOG_TEXT, 0, 0));   // null: nothing to free
     });
 }
@@ -91,6 +92,7 @@ TEST_F(LogTextTest, TextsPostedByAnotherThreadAreLogged)
 {
     CDiagApp app;
     RunDialog([&](CDiagDialog& dialog) {
+        app.m_applet.m_adapters = &dialog.m_adapters;   // as the applet's own run does
         dialog.m_sheet.SetActivePage(1);
         PumpMessages(50);
         HWND page = dialog.m_testPage.m_hWnd;
@@ -108,7 +110,7 @@ TEST_F(LogTextTest, TextsPostedByAnotherThreadAreLogged)
             else
                 DispatchMessageA(&msg);
         }
-        EXPECT_EQ((std::vector<std::string> { "to the thread", "to the page" }), Logged());
+        EXPECT_EQ((std::vector<std::string> { "to the thread", "to the page" }), Logged(dialog));
     });
 }
 

@@ -39,30 +39,30 @@ TEST_F(MainDialogTest, OpensWithCaptionSheetAndFirstAdapterSelected)
         EXPECT_NEAR((work.left + work.right) / 2, (window.left + window.right) / 2, 1);
         EXPECT_NEAR((work.top + work.bottom) / 2, (window.top + window.bottom) / 2, 1);
         EXPECT_EQ(0, static_cast<int>(SendMessageA(CardList(dialog), LB_GETCURSEL, 0, 0)));
-        EXPECT_EQ(0, g_currentCard);
+        EXPECT_EQ(0, dialog.m_adapters.CurrentIndex());
         EXPECT_EQ("Version();CardName(0);Picture();CardName(1);CardName(2);UnSelectCard();SelectCard(0);GetNicTab();"
                   "CardSummaryName(0);CardSummaryName(0);",
                   SimCallLogOf("SIMA.DLL"));
 
         // The sheet sits where the hidden frame marks it, less its own margin.
         RECT frame, sheet;
-        GetWindowRect(GetDlgItem(dialog.m_hWnd, 8194), &frame);
+        GetWindowRect(GetDlgItem(dialog.m_hWnd, IDC_SHEET_FRAME), &frame);
         GetWindowRect(SheetOf(dialog), &sheet);
         EXPECT_EQ(frame.left - 7, sheet.left);
         EXPECT_EQ(frame.top - 7, sheet.top);
-        EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog.m_hWnd, 8194)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog.m_hWnd, IDC_SHEET_FRAME)));
         EXPECT_TRUE(GetWindowLongA(SheetOf(dialog), GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
         EXPECT_TRUE(GetWindowLongA(SheetOf(dialog), GWL_STYLE) & WS_TABSTOP);
 
         // The adapter list takes the place of its placeholder, with the same
         // id; first in the tab order, it is the control that id finds.
-        EXPECT_EQ(CardList(dialog), GetDlgItem(dialog.m_hWnd, 8195));
+        EXPECT_EQ(CardList(dialog), GetDlgItem(dialog.m_hWnd, IDC_CARD_LIST));
         HWND placeholder = GetWindow(CardList(dialog), GW_HWNDNEXT);
-        while (placeholder && GetDlgCtrlID(placeholder) != 8195)
+        while (placeholder && GetDlgCtrlID(placeholder) != IDC_CARD_LIST)
             placeholder = GetWindow(placeholder, GW_HWNDNEXT);
         ASSERT_NE(nullptr, placeholder);
         EXPECT_FALSE(IsWindowVisible(placeholder));
-        EXPECT_EQ(8195, GetDlgCtrlID(CardList(dialog)));
+        EXPECT_EQ(IDC_CARD_LIST, GetDlgCtrlID(CardList(dialog)));
         RECT placeholderRect, listRect;
         GetWindowRect(placeholder, &placeholderRect);
         GetWindowRect(CardList(dialog), &listRect);
@@ -83,7 +83,7 @@ TEST_F(MainDialogTest, SelectingAnotherAdapterReplacesItsPage)
         SimClearLogOf("SIMA.DLL");
 
         ClickListItem(CardList(dialog), 1);
-        EXPECT_EQ(1, g_currentCard);
+        EXPECT_EQ(1, dialog.m_adapters.CurrentIndex());
         EXPECT_EQ("UnSelectCard();SelectCard(1);GetNicTab();CardSummaryName(0);CardSummaryName(0);", SimCallLogOf("SIMA.DLL"));
         EXPECT_NE(firstPage, dialog.m_nicPage);
         std::vector<std::string> tabs = SheetTabs(SheetOf(dialog));
@@ -112,14 +112,14 @@ TEST_F(MainDialogTest, SelectionFailureIsShownAndTheDialogGoesOn)
         ASSERT_EQ(1u, watcher.Texts().size());
         EXPECT_EQ(SimString(IDS_SIM_SELECT), watcher.Texts()[0]);
         // The list and the current index show the new adapter, its page is not added.
-        EXPECT_EQ(1, g_currentCard);
+        EXPECT_EQ(1, dialog.m_adapters.CurrentIndex());
         EXPECT_EQ(1, static_cast<int>(SendMessageA(CardList(dialog), LB_GETCURSEL, 0, 0)));
         EXPECT_EQ(nullptr, dialog.m_nicPage);
         EXPECT_EQ(2u, SheetTabs(SheetOf(dialog)).size());
 
         // The dialog still works.
         ClickListItem(CardList(dialog), 0);
-        EXPECT_EQ(0, g_currentCard);
+        EXPECT_EQ(0, dialog.m_adapters.CurrentIndex());
         EXPECT_NE(nullptr, dialog.m_nicPage);
     });
 }
@@ -144,7 +144,7 @@ TEST_F(MainDialogTest, SystemMenuEndsWithTheAboutItem)
         int count = GetMenuItemCount(menu);
         ASSERT_GE(count, 2);
         EXPECT_EQ(MF_SEPARATOR, GetMenuState(menu, static_cast<UINT>(count - 2), MF_BYPOSITION) & MF_SEPARATOR);
-        EXPECT_EQ(4120u, GetMenuItemID(menu, count - 1));
+        EXPECT_EQ(static_cast<UINT>(IDM_ABOUTBOX), GetMenuItemID(menu, count - 1));
         char text[64] = "";
         GetMenuStringA(menu, static_cast<UINT>(count - 1), text, sizeof text, MF_BYPOSITION);
         EXPECT_STREQ("About diagnostics...", text);
@@ -167,7 +167,8 @@ TEST_F(MainDialogTest, OkCancelAndCloseBoxEndTheRun)
         { WM_CLOSE, 0, IDCANCEL },
     };
     for (const Case& c : cases) {
-        auto* dialog = new CDiagDialog(nullptr);
+        CAdapterSet adapters;
+        auto* dialog = new CDiagDialog(nullptr, adapters);
         INT_PTR result = RunDialogWith(*dialog, [&] {
             PostMessageA(dialog->m_hWnd, c.message, c.wParam, 0);
             PumpMessages(100);
@@ -175,7 +176,6 @@ TEST_F(MainDialogTest, OkCancelAndCloseBoxEndTheRun)
         });
         EXPECT_EQ(c.expected, result);
         delete dialog;
-        EXPECT_EQ(0, g_cardCount);
     }
 }
 
@@ -183,10 +183,10 @@ TEST_F(MainDialogTest, NoAdapterLeavesTheTrayControlsDisabled)
 {
     SetNicDlls("NOSUCH.DLL");
     RunDialog([&](CDiagDialog& dialog) {
-        EXPECT_EQ(0, g_cardCount);
-        EXPECT_EQ(nullptr, GetCurrentCard());
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog.m_hWnd, 8208)));
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog.m_hWnd, 8209)));
+        EXPECT_EQ(0, dialog.m_adapters.CardCount());
+        EXPECT_EQ(nullptr, dialog.m_adapters.GetCurrentCard());
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog.m_hWnd, IDC_TRAY_CHECK)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog.m_hWnd, IDC_TRAY_LABEL)));
         EXPECT_EQ((std::vector<std::string> { "General", "Diagnostics" }), SheetTabs(SheetOf(dialog)));
         EXPECT_STREQ("Vexo", dialog.m_titleText);
     });
@@ -197,7 +197,7 @@ TEST_F(MainDialogTest, TitleIsPaintedBesideTheButtons)
     RunDialog([&](CDiagDialog& dialog) {
         // Where the title must be: measured with the same font.
         RECT frame, ok;
-        GetWindowRect(GetDlgItem(dialog.m_hWnd, 8194), &frame);
+        GetWindowRect(GetDlgItem(dialog.m_hWnd, IDC_SHEET_FRAME), &frame);
         GetWindowRect(GetDlgItem(dialog.m_hWnd, IDOK), &ok);
         MapWindowPoints(nullptr, dialog.m_hWnd, reinterpret_cast<POINT*>(&frame), 2);
         MapWindowPoints(nullptr, dialog.m_hWnd, reinterpret_cast<POINT*>(&ok), 2);

@@ -1,6 +1,7 @@
 // The adapter handle: selection order, the plug-in's failure texts and the
 // loading of its strings.
 #include "TestSupport.h"
+#include "AdapterSet.h"
 #include "DiagErr.h"
 #include "NicCard.h"
 #include "SimResource.h"
@@ -134,7 +135,10 @@ TEST_F(NicCardTest, ForwardersReturnThePluginsAnswers)
 
 TEST(CurrentCardTest, NullWhileNoAdapterIsListed)
 {
-    ASSERT_EQ(0, g_cardCount);
-    g_currentCard = 0;
-    EXPECT_EQ(nullptr, GetCurrentCard());
+    CAdapterSet adapters;
+    ASSERT_EQ(0, adapters.CardCount());
+    for (int index : { -1, 0, 1, MAX_CARDS }) {
+        adapters.SetCurrent(index);
+        EXPECT_EQ(nullptr, adapters.GetCurrentCard()) << index;
+    }
 }

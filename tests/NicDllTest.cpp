@@ -1,6 +1,7 @@
 // Loading a plug-in: the name table, resolving, refusing incomplete plug-ins
 // and the shared adapter picture.
 #include "TestSupport.h"
+#include "LibraryLoader.h"
 #include "NicDll.h"
 #include "SimResource.h"
 #include <cstring>
@@ -81,10 +82,10 @@ TEST(NicDllTest, BareNamesAreLookedForBesideTheProgramThenInTheSystemFolder)
 {
     char system[MAX_PATH];
     GetSystemDirectoryA(system, MAX_PATH);
-    EXPECT_EQ(TestFolder() + "SIMA.DLL", std::string(ResolvePluginPath("SIMA.DLL")));
-    EXPECT_EQ(std::string(system) + "\\version.dll", std::string(ResolvePluginPath("version.dll")));
-    EXPECT_STREQ("", ResolvePluginPath("NOSUCH.DLL"));
-    EXPECT_STREQ("C:\\elsewhere\\SIMA.DLL", ResolvePluginPath("C:\\elsewhere\\SIMA.DLL"));
+    EXPECT_EQ(TestFolder() + "SIMA.DLL", std::string(FindOwnLibrary("SIMA.DLL")));
+    EXPECT_EQ(std::string(system) + "\\version.dll", std::string(FindOwnLibrary("version.dll")));
+    EXPECT_STREQ("", FindOwnLibrary("NOSUCH.DLL"));
+    EXPECT_STREQ("C:\\elsewhere\\SIMA.DLL", FindOwnLibrary("C:\\elsewhere\\SIMA.DLL"));
 }
 
 TEST(NicDllTest, BareNamesAreNeverTakenFromThePathOrTheCurrentFolder)

@@ -1,6 +1,7 @@
 // An exception that no handler expects ends the program through term_func:
 // its message on standard output and exit code -1. The program under test is
 // this test program itself, started again to run the disabled child test.
+#include "ChildProcess.h"
 #include "DialogFixture.h"
 #include "DiagApplet.h"
 #include <gtest/gtest.h>
@@ -49,39 +50,13 @@ struct ChildResult {
 // Runs this test program again with only the disabled tests that filter names.
 ChildResult RunChild(const std::string& filter)
 {
+    ChildProcess child(TestFolder() + ProgramBaseName() + ".exe",
+                       "--gtest_also_run_disabled_tests --gtest_filter=" + filter, ChildOptions { true, false });
     ChildResult result;
-    char program[MAX_PATH];
-    GetModuleFileNameA(nullptr, program, MAX_PATH);
-    std::string command = std::string("\"") + program + "\" --gtest_also_run_disabled_tests --gtest_filter=" + filter;
-
-    SECURITY_ATTRIBUTES inherit = { sizeof(inherit), nullptr, TRUE };
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+    if (!child.Started())
         return result;
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION child = {};
-    BOOL started = CreateProcessA(program, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
-    CloseHandle(writeEnd);
-    if (!started) {
-        CloseHandle(readEnd);
-        return result;
-    }
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr) && read > 0)
-        result.output.append(buffer, read);
-    CloseHandle(readEnd);
-    if (WaitForSingleObject(child.hProcess, 60000) != WAIT_OBJECT_0)
-        TerminateProcess(child.hProcess, 98);
-    GetExitCodeProcess(child.hProcess, &result.exitCode);
-    CloseHandle(child.hThread);
-    CloseHandle(child.hProcess);
+    result.exitCode = child.WaitForExit(60000);
+    result.output = child.Output();
     return result;
 }
 
@@ -94,9 +69,9 @@ TEST_F(TerminateChildDialog, DISABLED_UnexpectedExceptionInATrayTick)
     SetScenario("SIMA", "adapter=A\n");
     SetNicDlls("SIMA.DLL");
     RunDialog([&](CDiagDialog& dialog) {
-        SendMessageA(GetDlgItem(dialog.m_hWnd, 8208), BM_CLICK, 0, 0);   // the monitor runs
+        SendMessageA(GetDlgItem(dialog.m_hWnd, IDC_TRAY_CHECK), BM_CLICK, 0, 0);   // the monitor runs
         ASSERT_NE(0u, dialog.m_trayTimer);
-        GetCurrentCard()->m_dll->m_entry.LinkState = &LinkStateThatThrows;
+        dialog.m_adapters.GetCurrentCard()->m_dll->m_entry.LinkState = &LinkStateThatThrows;
         SetTimer(dialog.m_hWnd, TRAY_TIMER_ID, 10, &CDiagDialog::TrayTimerProc);   // the next tick, soon
         PumpMessages(2000);
     });

@@ -1,48 +1,14 @@
 // The Diagnostics page: runs on the worker thread, their results, stopping,
 // and what an adapter change does to a run.
-#include "DialogFixture.h"
+#include "DiagnosticsFixture.h"
 #include "SimResource.h"
-#include "DiagApplet.h"
 #include "PostedString.h"
-#include "TestPage.h"
 
 namespace {
 
-class TestPageTest : public DialogFixture {
+class TestPageTest : public DiagnosticsFixture {
 protected:
     void SetUp() override { SetNicDlls("SIMA.DLL"); }
-
-    // Shows the Diagnostics tab, which makes the page's window.
-    static HWND OpenDiagnostics(CDiagDialog& dialog)
-    {
-        dialog.m_sheet.SetActivePage(1);
-        PumpMessages(50);
-        return dialog.m_testPage.m_hWnd;
-    }
-    static void Click(HWND page, int id) { SendMessageA(GetDlgItem(page, id), BM_CLICK, 0, 0); }
-    static bool Enabled(HWND page, int id) { return IsWindowEnabled(GetDlgItem(page, id)) != FALSE; }
-    static std::string Log(HWND page) { return WindowText(GetDlgItem(page, 8202)); }
-    static std::string BarText(CDiagDialog& dialog) { return WindowText(dialog.m_testPage.m_bar.m_hWnd); }
-
-    // Pumps messages until the run has ended ("Test Chip" usable again) or
-    // the time is up.
-    static bool WaitForIdle(HWND page, DWORD milliseconds = 10000)
-    {
-        DWORD end = GetTickCount() + milliseconds;
-        while (static_cast<LONG>(end - GetTickCount()) > 0) {
-            PumpMessages(20);
-            if (Enabled(page, 8193) && !Log(page).empty())
-                return true;
-        }
-        return false;
-    }
-
-    static std::string SimText(UINT id)
-    {
-        char text[256] = "";
-        LoadStringA(GetModuleHandleA("SIMA.DLL"), id, text, sizeof text);
-        return text;
-    }
 };
 
 } // namespace
@@ -54,12 +20,11 @@ TEST_F(TestPageTest, StartsIdleWithAnEmptyBar)
         EXPECT_EQ(nullptr, dialog.m_testPage.m_hWnd);   // made only when the tab is first shown
         HWND page = OpenDiagnostics(dialog);
         ASSERT_NE(nullptr, page);
-        EXPECT_TRUE(Enabled(page, 8193));
-        EXPECT_FALSE(Enabled(page, 8199));
+        EXPECT_TRUE(Enabled(page, IDC_TEST_CHIP));
+        EXPECT_FALSE(Enabled(page, IDC_STOP_TESTING));
         EXPECT_FALSE(IsWindowEnabled(dialog.m_testPage.m_bar.m_hWnd));
-        EXPECT_EQ(8200, GetDlgCtrlID(dialog.m_testPage.m_bar.m_hWnd));
+        EXPECT_EQ(IDC_TEST_BAR, GetDlgCtrlID(dialog.m_testPage.m_bar.m_hWnd));
         EXPECT_EQ("", Log(page));
-        EXPECT_EQ(RUNTIME_CLASS(CTestPage), dialog.m_testPage.GetRuntimeClass());
     });
 }
 
@@ -89,14 +54,14 @@ TEST_F(TestPageTest, RunOutcomes)
         RunDialog([&](CDiagDialog& dialog) {
             HWND page = OpenDiagnostics(dialog);
             SimClearLogOf("SIMA.DLL");
-            Click(page, 8193);
+            Click(page, IDC_TEST_CHIP);
             ASSERT_TRUE(WaitForIdle(page));
             std::string expectedLog = *c.expectedLog ? c.expectedLog : SimText(IDS_SIM_CABLE);
             EXPECT_EQ(expectedLog, Log(page));
             EXPECT_EQ(c.expectedPosition, dialog.m_testPage.m_bar.GetPos());
             EXPECT_EQ(c.expectedColour, dialog.m_testPage.m_bar.GetBarColour());
             EXPECT_EQ(c.expectedBarText, BarText(dialog));
-            EXPECT_FALSE(Enabled(page, 8199));
+            EXPECT_FALSE(Enabled(page, IDC_STOP_TESTING));
             EXPECT_TRUE(IsWindowEnabled(dialog.m_testPage.m_bar.m_hWnd));
             std::string calls = SimCallLogOf("SIMA.DLL");
             std::string runs;
@@ -115,13 +80,13 @@ TEST_F(TestPageTest, StopBetweenTestsAbortsTheRun)
     RunDialog([&](CDiagDialog& dialog) {
         HWND page = OpenDiagnostics(dialog);
         SimClearLogOf("SIMA.DLL");
-        Click(page, 8193);
-        EXPECT_FALSE(Enabled(page, 8193));
-        EXPECT_TRUE(Enabled(page, 8199));
+        Click(page, IDC_TEST_CHIP);
+        EXPECT_FALSE(Enabled(page, IDC_TEST_CHIP));
+        EXPECT_TRUE(Enabled(page, IDC_STOP_TESTING));
         PumpMessages(100);
-        Click(page, 8199);   // during test 0: it runs to its end, then the run stops
-        EXPECT_TRUE(Enabled(page, 8193));
-        EXPECT_FALSE(Enabled(page, 8199));
+        Click(page, IDC_STOP_TESTING);   // during test 0: it runs to its end, then the run stops
+        EXPECT_TRUE(Enabled(page, IDC_TEST_CHIP));
+        EXPECT_FALSE(Enabled(page, IDC_STOP_TESTING));
         ASSERT_TRUE(WaitForIdle(page));
         EXPECT_EQ("Diagnostic test aborted.", Log(page));
         EXPECT_EQ(1, dialog.m_testPage.m_bar.GetPos());
@@ -130,7 +95,7 @@ TEST_F(TestPageTest, StopBetweenTestsAbortsTheRun)
         EXPECT_NE(std::string::npos, calls.find("RunTest(0);"));
         EXPECT_EQ(std::string::npos, calls.find("RunTest(1);"));
         EXPECT_NE(std::string::npos, calls.find("RestartNIC();"));
-        EXPECT_EQ(nullptr, dialog.m_testPage.m_run.thread);
+        EXPECT_FALSE(dialog.m_testPage.m_worker.HasRun());
     });
 }
 
@@ -139,11 +104,11 @@ TEST_F(TestPageTest, StopDuringTheLastTestStillPasses)
     SetScenario("SIMA", "adapter=A\ntest=7:0\ntest=8:0:400\n");
     RunDialog([&](CDiagDialog& dialog) {
         HWND page = OpenDiagnostics(dialog);
-        Click(page, 8193);
+        Click(page, IDC_TEST_CHIP);
         for (int i = 0; i < 100 && BarText(dialog) != "Register test"; ++i)
             PumpMessages(10);
         ASSERT_EQ("Register test", BarText(dialog));
-        Click(page, 8199);
+        Click(page, IDC_STOP_TESTING);
         ASSERT_TRUE(WaitForIdle(page));
         EXPECT_EQ("Diagnostic test passed.", Log(page));
     });
@@ -154,35 +119,76 @@ TEST_F(TestPageTest, AdapterChangeStopsTheRunAndShowsNothingOfIt)
     SetScenario("SIMA", "adapter=A\ntest=7:0:400\ntest=8:9\nadapter=B\ntest=7:0\n");
     RunDialog([&](CDiagDialog& dialog) {
         HWND page = OpenDiagnostics(dialog);
-        Click(page, 8193);
+        Click(page, IDC_TEST_CHIP);
         PumpMessages(100);
         ClickListItem(CardList(dialog), 1);
-        EXPECT_EQ(nullptr, dialog.m_testPage.m_run.thread);
+        EXPECT_FALSE(dialog.m_testPage.m_worker.HasRun());
         PumpMessages(600);   // anything the old run posted has been dropped
         EXPECT_EQ("", Log(page));
         EXPECT_EQ("", BarText(dialog));
         EXPECT_EQ(0, dialog.m_testPage.m_bar.GetPos());
         EXPECT_EQ(TEST_OK_COLOUR, dialog.m_testPage.m_bar.GetBarColour());
-        EXPECT_TRUE(Enabled(page, 8193));
-        EXPECT_FALSE(Enabled(page, 8199));
+        EXPECT_TRUE(Enabled(page, IDC_TEST_CHIP));
+        EXPECT_FALSE(Enabled(page, IDC_STOP_TESTING));
     });
 }
 
-TEST_F(TestPageTest, WorkerThatOverrunsTheStopIsTerminated)
+TEST_F(TestPageTest, WorkerThatOverrunsTheStopIsEndedBeforeTheStopReturns)
 {
-    SetScenario("SIMA", "adapter=A\ntest=7:0:15000\n");
+    SetScenario("SIMA", "adapter=A\ntest=7:0:20000\n");
     RunDialog([&](CDiagDialog& dialog) {
         HWND page = OpenDiagnostics(dialog);
         SimClearLogOf("SIMA.DLL");
-        Click(page, 8193);
+        Click(page, IDC_TEST_CHIP);
         PumpMessages(100);
+        HANDLE worker = nullptr;
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), dialog.m_testPage.m_worker.ThreadHandle(),
+                                    GetCurrentProcess(), &worker, SYNCHRONIZE, FALSE, 0));
         DWORD start = GetTickCount();
-        Click(page, 8199);   // waits ten seconds, then gives up on the worker
-        EXPECT_GE(GetTickCount() - start, 9000u);
+        Click(page, IDC_STOP_TESTING);   // waits ten seconds, then gives up on the worker
+        DWORD waited = GetTickCount() - start;
+        // The thread has ended when the stop returns, so the plug-in may go.
+        EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(worker, 0));
+        CloseHandle(worker);
+        EXPECT_GE(waited, 9000u);
+        EXPECT_LT(waited, 15000u) << "the worker was waited for, not ended";
+        EXPECT_FALSE(dialog.m_testPage.m_worker.HasRun());
         PumpMessages(200);
         EXPECT_EQ("", Log(page));
-        EXPECT_TRUE(Enabled(page, 8193));
+        EXPECT_TRUE(Enabled(page, IDC_TEST_CHIP));
+        EXPECT_FALSE(Enabled(page, IDC_STOP_TESTING));
         EXPECT_EQ(std::string::npos, SimCallLogOf("SIMA.DLL").find("RestartNIC();"));
+    });
+    EXPECT_EQ(nullptr, GetModuleHandleA("SIMA.DLL"));
+}
+
+TEST_F(TestPageTest, BarAndTestNameAdvanceDuringASlowRun)
+{
+    // Three slow tests with names that tell them apart.
+    SetScenario("SIMA", "adapter=A\ntest=7:0:500\ntest=8:0:500\ntest=9:0:500\n");
+    RunDialog([&](CDiagDialog& dialog) {
+        HWND page = OpenDiagnostics(dialog);
+        Click(page, IDC_TEST_CHIP);
+        // What the bar shows while the run goes, each change once.
+        std::vector<std::pair<int, std::string>> shown;
+        for (DWORD end = GetTickCount() + 10000; Enabled(page, IDC_STOP_TESTING) && GetTickCount() < end;) {
+            PumpMessages(20);
+            if (!Enabled(page, IDC_STOP_TESTING))
+                break;
+            std::pair<int, std::string> now { dialog.m_testPage.m_bar.GetPos(), BarText(dialog) };
+            // Before the first report the bar shows its percentage, without a name.
+            if (!now.second.empty() && (shown.empty() || shown.back() != now))
+                shown.push_back(now);
+        }
+        const std::vector<std::pair<int, std::string>> expected = {
+            { 0, SimText(IDS_SIM_LOOPBACK) },
+            { 1, SimText(IDS_SIM_REGISTERS) },
+            { 2, SimText(IDS_SIM_CABLE) },
+        };
+        EXPECT_EQ(expected, shown);
+        ASSERT_TRUE(WaitForIdle(page));
+        EXPECT_EQ("Diagnostic test passed.", Log(page));
+        EXPECT_EQ(3, dialog.m_testPage.m_bar.GetPos());
     });
 }
 
@@ -191,7 +197,7 @@ TEST_F(TestPageTest, ClosingTheDialogDuringARunWaitsForTheWorker)
     SetScenario("SIMA", "adapter=A\ntest=7:0:300\ntest=8:0:300\n");
     RunDialog([&](CDiagDialog& dialog) {
         HWND page = OpenDiagnostics(dialog);
-        Click(page, 8193);
+        Click(page, IDC_TEST_CHIP);
         PumpMessages(50);
     });
     // The dialog, its adapters and the plug-in are gone; the worker went first.
@@ -229,7 +235,7 @@ TEST_F(TestPageTest, ProgressAndEndThatBelongToNoRunChangeNothing)
         EXPECT_EQ(0, dialog.m_testPage.m_bar.GetPos());
 
         // After a run has ended, a second end of it is not shown either.
-        Click(page, 8193);
+        Click(page, IDC_TEST_CHIP);
         ASSERT_TRUE(WaitForIdle(page));
         std::string shown = Log(page);
         EXPECT_EQ(SimText(IDS_SIM_CABLE), shown);

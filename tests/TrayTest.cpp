@@ -89,14 +89,14 @@ TEST_F(TrayTest, NoCurrentAdapterShowsNothing)
 {
     SetScenario("SIMA", "adapter=A\n");
     RunDialog([&](CDiagDialog& dialog) {
-        g_currentCard = 5;   // no adapter there
+        dialog.m_adapters.SetCurrent(5);   // no adapter there
         SendMessageA(GetDlgItem(dialog.m_hWnd, IDC_TRAY_CHECK), BM_SETCHECK, BST_CHECKED, 0);
         SendMessageA(dialog.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_TRAY_CHECK, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(dialog.m_hWnd, IDC_TRAY_CHECK)));
         EXPECT_FALSE(dialog.m_trayIcon.IsShown());
         EXPECT_EQ(0u, dialog.m_trayTimer);
         EXPECT_EQ(BST_CHECKED, SendMessageA(GetDlgItem(dialog.m_hWnd, IDC_TRAY_CHECK), BM_GETCHECK, 0, 0));
-        g_currentCard = 0;
+        dialog.m_adapters.SetCurrent(0);
     });
 }
 

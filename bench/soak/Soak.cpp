@@ -11,7 +11,9 @@
 // Each phase runs a few warm-up cycles first, so that what is made once (a
 // page's window, a cache of the system's) is not counted as growth.
 #include "ProcessCounts.h"
+#include "AdapterSet.h"
 #include "DiagDialog.h"
+#include "resource.h"
 #include "NicCard.h"
 #include "TestSupport.h"
 #include <cpl.h>
@@ -77,25 +79,26 @@ void TrayTick(CDiagDialog& dialog)
 void TestRun(HWND page)
 {
     SimClearLogOf("SIMA.DLL");   // the simulated plug-in's record of calls is no part of the program
-    SendMessageA(GetDlgItem(page, 8193), BM_CLICK, 0, 0);
-    PumpUntil([page] { return IsWindowEnabled(GetDlgItem(page, 8193)) && !WindowText(GetDlgItem(page, 8202)).empty(); });
+    SendMessageA(GetDlgItem(page, IDC_TEST_CHIP), BM_CLICK, 0, 0);
+    PumpUntil([page] { return IsWindowEnabled(GetDlgItem(page, IDC_TEST_CHIP)) && !WindowText(GetDlgItem(page, IDC_TEST_LOG)).empty(); });
 }
 
 void SwitchAdapter(CDiagDialog& dialog)
 {
     SimClearLogOf("SIMA.DLL");
     HWND list = dialog.m_cardList->m_hWnd;
-    int next = g_currentCard == 0 ? 1 : 0;
+    int next = dialog.m_adapters.CurrentIndex() == 0 ? 1 : 0;
     SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(next), 0);
-    SendMessageA(dialog.m_hWnd, WM_COMMAND, MAKEWPARAM(8195, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    SendMessageA(dialog.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_CARD_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
     PumpMessages(5);
 }
 
 void RunDialogPhases()
 {
-    auto* dialog = new CDiagDialog(nullptr);
+    CAdapterSet adapters;
+    auto* dialog = new CDiagDialog(nullptr, adapters);
     RunDialogWith(*dialog, [&] {
-        SendMessageA(GetDlgItem(dialog->m_hWnd, 8208), BM_CLICK, 0, 0);   // the link monitor runs
+        SendMessageA(GetDlgItem(dialog->m_hWnd, IDC_TRAY_CHECK), BM_CLICK, 0, 0);   // the link monitor runs
         RunPhase("tray ticks", TRAY_TICKS, [&] { TrayTick(*dialog); });
 
         dialog->m_sheet.SetActivePage(1);
@@ -104,7 +107,7 @@ void RunDialogPhases()
         RunPhase("test runs", TEST_RUNS, [&] { TestRun(page); });
 
         RunPhase("switches", ADAPTER_SWITCHES, [&] { SwitchAdapter(*dialog); });
-        SendMessageA(GetDlgItem(dialog->m_hWnd, 8208), BM_CLICK, 0, 0);
+        SendMessageA(GetDlgItem(dialog->m_hWnd, IDC_TRAY_CHECK), BM_CLICK, 0, 0);
     });
     delete dialog;
 }

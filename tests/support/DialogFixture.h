@@ -3,8 +3,10 @@
 // dialog with the test's checks done from inside its modal loop.
 #pragma once
 #include "TestSupport.h"
+#include "AdapterSet.h"
 #include "DiagDialog.h"
 #include "NicCard.h"
+#include "resource.h"
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -18,11 +20,12 @@ protected:
         m_scenarios.push_back(std::make_unique<SimScenarioFile>(plugin, scenario));
     }
 
-    // Runs a new main dialog and calls body while it is up. The dialog is
-    // deleted afterwards, as the applet does.
+    // Runs a new main dialog on a new adapter set and calls body while it is
+    // up. The dialog is deleted afterwards, then the set, as the applet does.
     void RunDialog(const std::function<void(CDiagDialog&)>& body)
     {
-        auto* dialog = new CDiagDialog(nullptr);
+        CAdapterSet adapters;
+        auto* dialog = new CDiagDialog(nullptr, adapters);
         bool ran = false;
         RunDialogWith(*dialog, [&] {
             ran = true;

@@ -18,16 +18,6 @@ extern BrandingString BrandingTable[];
 // The current text of the entry named valueName; empty when there is none.
 LPCSTR BrandingText(LPCSTR valueName);
 
-// Writes the base name of the module that holds the program's resources (no
-// folder, nothing from the first dot on), at most limit characters; returns
-// its length, 0 when the file name cannot be read.
-int ModuleBaseName(LPSTR destination, int limit);
-
-// Reads the REG_SZ or REG_EXPAND_SZ value named by path ("key path\value
-// name") under root. Returns a Win32 error code; output is changed only on
-// success. REG_EXPAND_SZ values come back with their %VARIABLES% expanded.
-LONG ReadRegistryString(HKEY root, LPCSTR path, CString& output);
-
 // Replaces defaults with the registry's values, where present.
 void LoadBranding();
 // Releases the registry copies; every entry shows its default again.

@@ -1,6 +1,7 @@
+#include "AdapterChoice.h"
 #include "AdapterSet.h"
-#include "Enumeration.h"
 #include "NicCard.h"
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -16,32 +17,29 @@ bool IsIndex(const std::string& text)
 
 } // namespace
 
-CAdapterSet::CAdapterSet()
+CListedAdapters::CListedAdapters(CAdapterSet& adapters)
 {
     m_pluginList = GetNicDllListOf(DIALOG_BASE_NAME);
-    EnumerateNicAdapters(m_pluginList.c_str(), [this](CNicCard& card, const char* name) {
+    adapters.Enumerate(m_pluginList.c_str(), [this](CNicCard& card, const char* name) {
         m_adapters.push_back({ static_cast<int>(m_adapters.size()), &card, name, card.m_dll->m_fileName->GetString() });
     });
 }
 
-CAdapterSet::~CAdapterSet()
-{
-    ReleaseCards();
-    ReleaseNicDlls();
-}
-
-bool CAdapterSet::Choose(const Options& options, std::vector<const ListedAdapter*>& chosen, std::string& reason) const
+bool CListedAdapters::Choose(const Options& options, std::vector<const ListedAdapter*>& chosen, std::string& reason) const
 {
     chosen.clear();
-    if (options.adapter.empty()) {
+    if (!options.adapterGiven) {
         for (const ListedAdapter& adapter : m_adapters)
             chosen.push_back(&adapter);
         return true;
     }
     std::string count = std::to_string(m_adapters.size()) + (m_adapters.size() == 1 ? " adapter" : " adapters");
     if (IsIndex(options.adapter)) {
-        // More digits than any table holds is simply too large.
-        size_t index = options.adapter.size() <= 4 ? std::stoul(options.adapter) : m_adapters.size();
+        // Leading zeros change nothing; more digits than any table holds is
+        // simply too large.
+        std::string digits = options.adapter.substr(std::min(options.adapter.find_first_not_of('0'),
+                                                             options.adapter.size() - 1));
+        size_t index = digits.size() <= 4 ? std::stoul(digits) : m_adapters.size();
         if (index < m_adapters.size()) {
             chosen.push_back(&m_adapters[index]);
             return true;

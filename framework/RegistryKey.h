@@ -1,7 +1,8 @@
 // CRegistryKey: one open registry key, closed when the object goes. Reads and
 // writes report success; callers decide what a failure means, and LastResult
-// tells the system's reason.
+// tells the system's reason. The one registry reader and writer of the program.
 #pragma once
+#include "String.h"
 #include <windows.h>
 #include <map>
 #include <string>
@@ -18,6 +19,8 @@ public:
     bool Create(HKEY parent, const char* path);
     // Opens an existing key with full access.
     bool Open(HKEY parent, const char* path);
+    // Opens an existing key to read its values; returns the registry's error code.
+    LONG OpenToRead(HKEY parent, const char* path);
     void Close();
     operator HKEY() const { return m_key; }
     // The system's result of the last open, read, write or delete.
@@ -27,6 +30,10 @@ public:
     bool ReadDword(const char* name, DWORD* value) const;
     // A value of at most size bytes, whatever its type; *size gets its length.
     bool ReadBytes(const char* name, void* data, DWORD* size) const;
+    // A REG_SZ or REG_EXPAND_SZ value, the latter with its %VARIABLES%
+    // expanded. Returns the registry's error code, ERROR_INVALID_DATA for a
+    // value of another type; text is changed only on success.
+    LONG ReadString(const char* name, CString& text) const;
     bool WriteDword(const char* name, DWORD value) const;
     bool WriteString(const char* name, const std::string& text) const;
     // A value of exactly type and data.
@@ -52,3 +59,8 @@ private:
     HKEY m_key = nullptr;
     mutable LONG m_lastResult = ERROR_SUCCESS;
 };
+
+// Reads the REG_SZ or REG_EXPAND_SZ value named by path ("key path\value
+// name") under root. Returns a Win32 error code; output is changed only on
+// success. REG_EXPAND_SZ values come back with their %VARIABLES% expanded.
+LONG ReadRegistryString(HKEY root, LPCSTR path, CString& output);

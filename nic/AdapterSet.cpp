@@ -1,22 +1,37 @@
-#include "Enumeration.h"
+#include "AdapterSet.h"
 #include "NicCard.h"
 #include "NicText.h"
 #include <cstring>
 
-namespace {
+CNicCard* CAdapterSet::Card(int index) const
+{
+    if (index < 0 || index >= CardCount())
+        return nullptr;
+    return m_cards[static_cast<size_t>(index)];
+}
 
-// Asks the plug-in for its adapters, index 0 on, until it says there are no
-// more; returns how many it reported.
-int CollectAdapters(CNicDll* dll, const AdapterFound& found)
+void CAdapterSet::Release()
+{
+    while (!m_cards.empty()) {
+        delete m_cards.back();
+        m_cards.pop_back();
+    }
+    while (!m_nicDlls.empty()) {
+        delete m_nicDlls.back();
+        m_nicDlls.pop_back();
+    }
+}
+
+int CAdapterSet::CollectAdapters(CNicDll* dll, const AdapterFound& found)
 {
     int reported = 0;
-    for (int index = 0; g_cardCount < MAX_CARDS; ++index) {
+    for (int index = 0; CardCount() < MAX_CARDS; ++index) {
         CNicText name;
         int result = dll->m_entry.CardName(index, name.Buffer());
         if (result == 0)
             break;
         auto* card = new CNicCard(dll, index);
-        g_cards[g_cardCount++] = card;
+        m_cards.push_back(card);
         ++reported;
         found(*card, name.Text());
         if (result != 1)
@@ -25,17 +40,15 @@ int CollectAdapters(CNicDll* dll, const AdapterFound& found)
     return reported;
 }
 
-} // namespace
-
-int EnumerateNicAdapters(const char* list, const AdapterFound& found)
+int CAdapterSet::Enumerate(const char* list, const AdapterFound& found)
 {
-    g_cardCount = 0;
+    Release();
     const char* remaining = list;
     for (;;) {
         const char* separator = strchr(remaining, ';');
         CString element = separator ? CString(remaining).Left(static_cast<int>(separator - remaining))
                                     : CString(remaining);
-        if (element.IsEmpty() || g_nicDllCount >= MAX_NIC_DLLS || g_cardCount >= MAX_CARDS)
+        if (element.IsEmpty() || PluginCount() >= MAX_NIC_DLLS || CardCount() >= MAX_CARDS)
             break;
 
         auto* dll = new CNicDll;
@@ -44,11 +57,11 @@ int EnumerateNicAdapters(const char* list, const AdapterFound& found)
         else if (CollectAdapters(dll, found) == 0)
             delete dll;
         else
-            g_nicDlls[g_nicDllCount++] = dll;
+            m_nicDlls.push_back(dll);
 
         if (!separator)
             break;
         remaining = separator + 1;
     }
-    return g_cardCount;
+    return CardCount();
 }

@@ -14,6 +14,7 @@ void CTestRunReport::Unpack(unsigned long long packed, int& high, UINT& low)
 void CTestRunReport::Start(CNicCard* card)
 {
     m_card = card;
+    m_pluginFailure.Empty();
     m_progress = 0;
     m_done = 0;
     m_progressWaiting = false;

@@ -1,10 +1,38 @@
 #include "RegistryKey.h"
+#include <cstring>
 
 namespace {
 // Longest key name, and longest value name, the registry allows, plus the NUL.
 const DWORD MAX_KEY_NAME = 256;
 const DWORD MAX_VALUE_NAME = 16384;
+
+// Reads a string value's data into text. The data may lack its NUL or change
+// size between the two queries: the buffer always ends in a NUL we placed,
+// and a value that grew is read again.
+LONG QueryStringData(HKEY key, const char* name, DWORD size, std::vector<char>& text)
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        text.assign(size + 2, '\0');
+        DWORD read = size + 1;
+        LONG result = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()), &read);
+        if (result != ERROR_MORE_DATA)
+            return result;
+        size = read;
+    }
+    return ERROR_MORE_DATA;
 }
+
+LONG ExpandVariables(const std::vector<char>& text, CString& output)
+{
+    DWORD expandedSize = ExpandEnvironmentStringsA(text.data(), nullptr, 0);
+    std::vector<char> expanded(expandedSize + 1, '\0');
+    if (expandedSize == 0 || ExpandEnvironmentStringsA(text.data(), expanded.data(), expandedSize) == 0)
+        return static_cast<LONG>(GetLastError());
+    output = expanded.data();
+    return ERROR_SUCCESS;
+}
+
+} // namespace
 
 bool CRegistryKey::Check(LONG result) const
 {
@@ -23,6 +51,15 @@ bool CRegistryKey::Open(HKEY parent, const char* path)
 {
     Close();
     return Check(RegOpenKeyExA(parent, path, 0, KEY_ALL_ACCESS, &m_key));
+}
+
+LONG CRegistryKey::OpenToRead(HKEY parent, const char* path)
+{
+    Close();
+    LONG result = RegOpenKeyExA(parent, path, 0, KEY_QUERY_VALUE, &m_key);
+    if (result != ERROR_SUCCESS)
+        m_key = nullptr;
+    return result;
 }
 
 void CRegistryKey::Close()
@@ -45,6 +82,25 @@ bool CRegistryKey::ReadDword(const char* name, DWORD* value) const
 bool CRegistryKey::ReadBytes(const char* name, void* data, DWORD* size) const
 {
     return Check(RegQueryValueExA(m_key, name, nullptr, nullptr, static_cast<BYTE*>(data), size));
+}
+
+LONG CRegistryKey::ReadString(const char* name, CString& text) const
+{
+    DWORD type = 0;
+    DWORD size = 0;
+    LONG result = RegQueryValueExA(m_key, name, nullptr, &type, nullptr, &size);
+    if (result != ERROR_SUCCESS)
+        return result;
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+        return ERROR_INVALID_DATA;
+    std::vector<char> data;
+    result = QueryStringData(m_key, name, size, data);
+    if (result != ERROR_SUCCESS)
+        return result;
+    if (type == REG_EXPAND_SZ)
+        return ExpandVariables(data, text);
+    text = data.data();
+    return ERROR_SUCCESS;
 }
 
 bool CRegistryKey::WriteDword(const char* name, DWORD value) const
@@ -114,4 +170,17 @@ std::map<std::string, CRegistryKey::Value> CRegistryKey::Values() const
         values[std::string(name.data(), nameLength)] = { type, std::string(reinterpret_cast<char*>(data.data()), dataSize) };
     }
     return values;
+}
+
+LONG ReadRegistryString(HKEY root, LPCSTR path, CString& output)
+{
+    const char* lastBackslash = strrchr(path, '\\');
+    if (!lastBackslash)
+        return ERROR_INVALID_DATA;
+    CString keyPath = CString(path).Left(static_cast<int>(lastBackslash - path));
+    CRegistryKey key;
+    LONG result = key.OpenToRead(root, keyPath);
+    if (result != ERROR_SUCCESS)
+        return result;
+    return key.ReadString(lastBackslash + 1, output);
 }

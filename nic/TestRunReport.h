@@ -1,11 +1,12 @@
-// CTestRunReport: what the worker of the Diagnostics page's current run has
-// reported. The worker writes here and posts a message as a nudge; the page
-// reads the report, not the message's values. So progress is coalesced (one
+// CTestRunReport: what the worker of the current run has reported (see
+// CTestWorker). The worker writes here and posts a message as a nudge; the
+// Diagnostics page reads the report, not the message's values. So progress is coalesced (one
 // progress message waits in the queue at most), an end whose message the
 // system dropped is still found (the page also looks here on a timer), and a
 // message that comes from no current run - another program's, or an earlier
 // run's - changes nothing.
 #pragma once
+#include "String.h"
 #include <windows.h>
 #include <atomic>
 
@@ -30,10 +31,16 @@ public:
     // The adapter the run started on; the run's texts come from it.
     CNicCard* Card() const { return m_card; }
 
+    // The plug-in's text when it failed to name a test; empty when it did
+    // not. Read only after the worker's thread has ended.
+    const CString& PluginFailure() const { return m_pluginFailure; }
+
     // Worker thread. True when a progress message is to be posted: none is
     // waiting in the queue.
     bool SetProgress(int test, int nameId);
     void SetDone(int test, UINT result);
+    // Before SetDone, when the plug-in failed to name a test.
+    void SetPluginFailure(const CString& text) { m_pluginFailure = text; }
 
 private:
     enum State { IDLE, RUNNING, FINISHED };
@@ -46,6 +53,7 @@ private:
     std::atomic<unsigned long long> m_progress { 0 };   // test, name id
     std::atomic<unsigned long long> m_done { 0 };       // test, result
     CNicCard* m_card = nullptr;
+    CString m_pluginFailure;
 
     // The worker and the page share no lock; the 32-bit build must not need one either.
     static_assert(std::atomic<unsigned long long>::is_always_lock_free, "run reports are lock-free");

@@ -1,27 +1,28 @@
 // The adapters the command works on: every adapter that the dialog's plug-ins
-// report, or the one that --adapter names.
+// report, or the one that --adapter names. The command's CAdapterSet owns
+// them.
 #pragma once
 #include "CommandLine.h"
 #include <string>
 #include <vector>
 
+class CAdapterSet;
 class CNicCard;
 
 struct ListedAdapter {
     int index;            // as listed, which is its place in the dialog's adapter list
-    CNicCard* card;       // owned by g_cards
+    CNicCard* card;       // owned by the command's CAdapterSet
     std::string name;
     std::string plugin;   // the plug-in's file name as the list gives it
 };
 
-class CAdapterSet {
+class CListedAdapters {
 public:
-    // Loads the plug-ins that the dialog kr220dia.exe loads and lists their adapters.
-    CAdapterSet();
-    // Releases the adapters, then the plug-ins.
-    ~CAdapterSet();
-    CAdapterSet(const CAdapterSet&) = delete;
-    CAdapterSet& operator=(const CAdapterSet&) = delete;
+    // Loads the plug-ins that the dialog kr220dia.exe loads into adapters
+    // and lists what they report.
+    explicit CListedAdapters(CAdapterSet& adapters);
+    CListedAdapters(const CListedAdapters&) = delete;
+    CListedAdapters& operator=(const CListedAdapters&) = delete;
 
     const std::vector<ListedAdapter>& All() const { return m_adapters; }
     // The plug-in list that was read.
