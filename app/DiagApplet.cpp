@@ -2,6 +2,8 @@
 #include "Branding.h"
 #include "DiagDialog.h"
 #include "ModuleState.h"
+#include "NicDll.h"
+#include "PluginImports.h"
 #include "resource.h"
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,10 @@ void term_func()
 
 LONG CDiagApplet::OnDblClk(HWND, LPARAM, LPARAM)
 {
+    // While the dialog is built, a helper thread loads the system libraries
+    // the plug-ins import; the dialog still loads and calls the plug-ins here.
+    if (HANDLE loading = StartLoadingPluginImports(GetNicDllList()))
+        CloseHandle(loading);
     m_pDialog = new CDiagDialog(nullptr);
     std::set_terminate(&term_func);
     m_pDialog->DoModal();
