@@ -129,22 +129,28 @@ std::string SystemFolder()
     return length > 0 && length < MAX_PATH ? std::string(folder, length) + "\\" : std::string();
 }
 
-DWORD WINAPI LoadImports(void* parameter)
+// The full paths of the system libraries a plug-in imports that are not
+// loaded yet: bare names of files in the system folder only.
+void AddUnloadedSystemImports(const std::string& plugin, std::vector<std::string>& paths)
 {
-    std::unique_ptr<std::vector<std::string>> plugins(static_cast<std::vector<std::string>*>(parameter));
     std::string system = SystemFolder();
     if (system.empty())
-        return 0;
-    for (const std::string& plugin : *plugins) {
-        for (const std::string& name : ReadImportedLibraries(plugin.c_str())) {
-            // A bare name of a library in the system folder only; the
-            // libraries stay loaded, as the plug-in keeps them anyway.
-            std::string path = system + name;
-            if (name.find_first_of("\\/:") == std::string::npos &&
-                GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
-                LoadLibraryA(path.c_str());
-        }
+        return;
+    for (const std::string& name : ReadImportedLibraries(plugin.c_str())) {
+        std::string path = system + name;
+        if (name.find_first_of("\\/:") == std::string::npos && !GetModuleHandleA(name.c_str()) &&
+            GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES &&
+            std::find(paths.begin(), paths.end(), path) == paths.end())
+            paths.push_back(path);
     }
+}
+
+DWORD WINAPI LoadLibraries(void* parameter)
+{
+    // They stay loaded: the plug-in that imports them keeps them anyway.
+    std::unique_ptr<std::vector<std::string>> paths(static_cast<std::vector<std::string>*>(parameter));
+    for (const std::string& path : *paths)
+        LoadLibraryA(path.c_str());
     return 0;
 }
 
@@ -157,22 +163,23 @@ std::vector<std::string> ReadImportedLibraries(const char* path)
 
 HANDLE StartLoadingPluginImports(const char* pluginList)
 {
-    // The paths are found on this thread and the list read up to its first
-    // empty element, as the loading of the plug-ins does both.
-    auto plugins = std::make_unique<std::vector<std::string>>();
+    // The plug-ins are found and their import tables read on this thread
+    // (a thread costs more than that where nothing is left to load); the
+    // list is read up to its first empty element, as the loading does.
+    auto paths = std::make_unique<std::vector<std::string>>();
     for (const char* element = pluginList; element && *element && *element != ';';) {
         const char* separator = strchr(element, ';');
         size_t length = separator ? static_cast<size_t>(separator - element) : strlen(element);
-        CString path = ResolvePluginPath(CString(std::string(element, length)));
-        if (!path.IsEmpty())
-            plugins->push_back(path.GetString());
+        CString plugin = ResolvePluginPath(CString(std::string(element, length)));
+        if (!plugin.IsEmpty())
+            AddUnloadedSystemImports(plugin.GetString(), *paths);
         element = separator ? separator + 1 : nullptr;
     }
-    if (plugins->empty())
+    if (paths->empty())
         return nullptr;
-    auto* paths = plugins.release();
-    HANDLE thread = CreateThread(nullptr, 0, &LoadImports, paths, 0, nullptr);
+    auto* list = paths.release();
+    HANDLE thread = CreateThread(nullptr, 0, &LoadLibraries, list, 0, nullptr);
     if (!thread)
-        delete paths;
+        delete list;
     return thread;
 }

@@ -14,7 +14,8 @@
 std::vector<std::string> ReadImportedLibraries(const char* path);
 
 // Starts a thread that loads, from the system folder by full path, every
-// library there that a plug-in of the ";"-separated list imports. Nothing
-// else is loaded on it: no plug-in, nor a library beside one. Returns the
-// thread, which the caller closes (or null when none was started).
+// library there that a plug-in of the ";"-separated list imports and that is
+// not loaded yet. Nothing else is loaded on it: no plug-in, nor a library
+// beside one. Returns the thread, which the caller closes; null when nothing
+// was left to load (or no thread could be started).
 HANDLE StartLoadingPluginImports(const char* pluginList);

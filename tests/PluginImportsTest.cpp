@@ -95,6 +95,7 @@ TEST(PluginImportsTest, FilesThatAreNoProgramFilesListNothing)
 TEST(PluginImportsTest, HelperThreadLoadsTheSystemLibrariesButNoPlugin)
 {
     // The plug-ins are found beside this program, as the dialog finds them.
+    ASSERT_EQ(nullptr, GetModuleHandleA("iphlpapi.dll")) << "loaded before this test";
     HANDLE loading = StartLoadingPluginImports("SIMB.DLL;KR220NIC.DLL");
     ASSERT_NE(nullptr, loading);
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(loading, 30000));
@@ -104,7 +105,7 @@ TEST(PluginImportsTest, HelperThreadLoadsTheSystemLibrariesButNoPlugin)
     EXPECT_EQ(nullptr, GetModuleHandleA("KR220NIC.DLL"));
     EXPECT_EQ(nullptr, GetModuleHandleA("SIMB.DLL"));
 
-    // Nothing to load: no thread.
-    for (const char* list : { "NOSUCH.DLL", ";KR220NIC.DLL", "" })
+    // Nothing (left) to load: no thread.
+    for (const char* list : { "KR220NIC.DLL", "SIMB.DLL", "NOSUCH.DLL", ";KR220NIC.DLL", "" })
         EXPECT_EQ(nullptr, StartLoadingPluginImports(list)) << list;
 }
