@@ -218,6 +218,22 @@ CSimScenario::~CSimScenario()
     DeleteFileA(m_file.c_str());
 }
 
+std::string MachineLoad()
+{
+    // Wine shows the host's root as drive Z:.
+    std::string load = "unknown";
+    if (FILE* file = fopen("Z:\\proc\\loadavg", "r")) {
+        double one, five, fifteen;
+        char text[64];
+        if (fscanf(file, "%lf %lf %lf", &one, &five, &fifteen) == 3) {
+            snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
+            load = text;
+        }
+        fclose(file);
+    }
+    return load;
+}
+
 double Median(std::vector<double> values)
 {
     if (values.empty())

@@ -102,6 +102,10 @@ private:
     std::string m_file;
 };
 
+// The machine's load averages over 1, 5 and 15 minutes ("2.10 1.95 1.40"),
+// read from the host under Wine; "unknown" where that cannot be read.
+std::string MachineLoad();
+
 double Median(std::vector<double> values);
 // The value below which the given fraction of the values lie (nearest rank).
 double Percentile(std::vector<double> values, double fraction);

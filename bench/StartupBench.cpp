@@ -2,7 +2,9 @@
 // CreateProcess to the first sight of the visible main dialog. The two are
 // started in turns (the order alternating from pair to pair), so both see
 // the same load of a shared machine; prints the median of the paired runs
-// against the target of 1.15 times the bare program.
+// against the target of 1.15 times the bare program, with the spread of the
+// ratios and the machine's load before and after, so that a run on a busy
+// machine shows as one.
 #include "BenchSupport.h"
 #include <cstdio>
 
@@ -55,7 +57,7 @@ PairedTimes RunPairs(const BenchProgram& ours, const BenchProgram& bare)
     return times;
 }
 
-void Report(const char* plugin, const PairedTimes& times)
+void Report(const char* plugin, const PairedTimes& times, const std::string& loadBefore)
 {
     if (times.ratios.empty()) {
         printf("  -   start-up with %s: no run showed its dialog (%d failed)\n", plugin, times.failures);
@@ -68,7 +70,9 @@ void Report(const char* plugin, const PairedTimes& times)
            Median(times.bare), Percentile(times.ours, 0), Percentile(times.bare, 0));
     if (times.failures)
         printf(", %d failed", times.failures);
-    printf("\n");
+    printf("\n      ratios: quartiles %.2f / %.2f / %.2f, range %.2f to %.2f; machine load (1, 5, 15 min) %s before, %s after\n",
+           Percentile(times.ratios, 0.25), ratio, Percentile(times.ratios, 0.75), Percentile(times.ratios, 0),
+           Percentile(times.ratios, 1), loadBefore.c_str(), MachineLoad().c_str());
 }
 
 } // namespace
@@ -79,12 +83,14 @@ int main()
     BenchProgram bare = BareProgram();
     {
         CPluginSetting plugin("KR220NIC.DLL");
-        Report("KR220NIC.DLL", RunPairs(ours, bare));
+        std::string load = MachineLoad();
+        Report("KR220NIC.DLL", RunPairs(ours, bare), load);
     }
     {
         CPluginSetting plugin("SIMNIC.DLL");
         CSimScenario scenario("adapter=Simulated Adapter\nsummary=SIM\\0001|Simulated Adapter\ntest=7:0\npage=1\n");
-        Report("SIMNIC.DLL", RunPairs(ours, bare));
+        std::string load = MachineLoad();
+        Report("SIMNIC.DLL", RunPairs(ours, bare), load);
     }
     return 0;
 }

@@ -34,6 +34,12 @@ cmake --build "$ROOT/build/$target" --target kr220_soak >/dev/null
 cmake --build "$ROOT/build/$target" --target startup_bench >/dev/null
 (cd "$bench" && "$loader" ./startup_bench.exe)
 
+# Where those milliseconds go: Wine's trace of the starts (library loads and
+# IP Helper calls, with time stamps), kept in build/<target>/bench/startup-trace.log.
+cmake --build "$ROOT/build/$target" --target startup_trace >/dev/null
+trace="$bench/startup-trace.log"
+(cd "$bench" && "$loader" ./startup_trace.exe "Z:$trace" 2>"$trace")
+
 # The user-interface thread's replies during diagnostic runs and tray ticks.
 cmake --build "$ROOT/build/$target" --target responsiveness_bench >/dev/null
 (cd "$bench" && "$loader" ./responsiveness_bench.exe)

@@ -20,15 +20,17 @@ wine_loader() {
     if [ "$1" = win32 ]; then echo /usr/lib/wine/wine; else echo /usr/lib/wine/wine64; fi
 }
 
-# Configures and builds one target (win32 or win64).
+# Configures and builds one target (win32 or win64): everything, or only the
+# build targets named after it.
 build_target() {
     target="$1"
+    shift
     case "$target" in
         win32) toolchain=cmake/mingw-i686.cmake ;;
         win64) toolchain=cmake/mingw-x86_64.cmake ;;
     esac
     cmake -S "$ROOT" -B "$ROOT/build/$target" -DCMAKE_TOOLCHAIN_FILE="$ROOT/$toolchain" -DKR220_BUILD_TESTS=ON >/dev/null
-    cmake --build "$ROOT/build/$target" -j"$(nproc)"
+    cmake --build "$ROOT/build/$target" -j"$(nproc)" ${1:+--target} "$@"
 }
 
 # Starts a virtual X display unless one is usable; sets DISPLAY.
