@@ -248,13 +248,7 @@ TEST_F(ApplyPrioritiesTest, ADriverThatRefusesTheTableIsLeftOffAndOkSaysSo)
 
 TEST_F(ApplyPrioritiesTest, ARegistryThatRefusesWritesIsToldStepByStep)
 {
-    // Under a volatile key no lasting subkey can be created.
-    RegDeleteTreeA(HKEY_LOCAL_MACHINE, COS_KEY_PATH);
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, COS_KEY_PATH);
-    HKEY cos;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, COS_KEY_PATH, 0, nullptr, REG_OPTION_VOLATILE,
-                                             KEY_ALL_ACCESS, nullptr, &cos, nullptr));
-    RegCloseKey(cos);
+    ASSERT_TRUE(MakeVolatileCosKey());
     m_rules.LoadPriorities();
     m_rules.LinkNewPriority(Rule("web", COS_PROTO_TCP, 80, 80, 3, 1));
 
@@ -352,16 +346,6 @@ TEST_F(ApplyPrioritiesTest, AnAdapterKeyChangedSinceTheLastOkIsWrittenAgain)
         { "COSTCPStart00", Number(80) }, { "COSTCPEnd00", Number(80) }, { "COSTCPPriority00", Number(3) },
         { "COSEnabled", Number(1) },
     };
-    auto lastWrite = [](const std::string& path) {
-        HKEY key;
-        FILETIME time = {};
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
-            RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr, &time);
-            RegCloseKey(key);
-        }
-        return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-    };
     std::vector<std::string> adapters = m_adapters.Receivers();
     adapters.erase(adapters.begin());   // the CoS key
     ASSERT_EQ(2u, adapters.size());
@@ -380,12 +364,12 @@ TEST_F(ApplyPrioritiesTest, AnAdapterKeyChangedSinceTheLastOkIsWrittenAgain)
         EXPECT_EQ(expected, ReadValues(key, "COS")) << key;
 
     // An OK with the same rules leaves the keys as they are.
-    ULONGLONG first = lastWrite(adapters[0]), second = lastWrite(adapters[1]), cos = lastWrite(COS_KEY_PATH);
+    ULONGLONG first = LastWriteTime(adapters[0]), second = LastWriteTime(adapters[1]), cos = LastWriteTime(COS_KEY_PATH);
     Sleep(50);
     EXPECT_TRUE(ApplyPriorities(m_rules).Empty());
-    EXPECT_EQ(first, lastWrite(adapters[0]));
-    EXPECT_EQ(second, lastWrite(adapters[1]));
-    EXPECT_EQ(cos, lastWrite(COS_KEY_PATH));
+    EXPECT_EQ(first, LastWriteTime(adapters[0]));
+    EXPECT_EQ(second, LastWriteTime(adapters[1]));
+    EXPECT_EQ(cos, LastWriteTime(COS_KEY_PATH));
 
     // Damaged stamps only cost a full comparison; other rules are written.
     SetStringAt("SOFTWARE\\" + ProgramBaseName(), "ParameterStamps", "not a stamp");

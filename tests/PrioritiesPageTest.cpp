@@ -475,15 +475,8 @@ TEST_F(PrioritiesPageTest, NamesTheRegistryTakesAsOneAreRefused)
 
 TEST_F(PrioritiesPageTest, AFailedOkSaysWhatFailedAndKeepsTheDialogAsTheUserLeftIt)
 {
-    // Under a volatile key no lasting rule subkey can be created.
-    RegDeleteTreeA(HKEY_LOCAL_MACHINE, COS_KEY_PATH);
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, COS_KEY_PATH);
-    HKEY cos;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, COS_KEY_PATH, 0, nullptr, REG_OPTION_VOLATILE,
-                                             KEY_ALL_ACCESS, nullptr, &cos, nullptr));
-    DWORD show = 1;
-    RegSetValueExA(cos, "ShowPriority", 0, REG_DWORD, reinterpret_cast<BYTE*>(&show), sizeof show);
-    RegCloseKey(cos);
+    ASSERT_TRUE(MakeVolatileCosKey());
+    SetDwordAt(COS_KEY_PATH, "ShowPriority", 1);
 
     RunDialog([&](CDiagDialog& dialog) {
         HWND page = OpenPage(dialog);

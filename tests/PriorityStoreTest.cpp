@@ -239,17 +239,7 @@ TEST_F(PriorityStoreTest, OnlyWhatDiffersFromTheStoreIsWritten)
     StoreRule("Other", 1, COS_PROTO_TCP, 4, 5, 6);
     m_cosKey.SetDword("PriorityEnabled", 1);
     // Its last write time tells whether a key was written.
-    auto lastWrite = [](const char* name) {
-        HKEY key;
-        FILETIME time = {};
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (std::string(COS_KEY_PATH) + "\\" + name).c_str(), 0, KEY_READ, &key) ==
-            ERROR_SUCCESS) {
-            RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr, &time);
-            RegCloseKey(key);
-        }
-        return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-    };
+    auto lastWrite = [](const char* name) { return LastWriteTime(std::string(COS_KEY_PATH) + "\\" + name); };
     m_rules.LoadPriorities();
     CosFailures failures;
     StorePriorities(m_rules, failures);   // the built-in rules are stored once

@@ -70,6 +70,30 @@ void SetStringAt(const std::string& path, const char* name, const std::string& v
     RegCloseKey(key);
 }
 
+bool MakeVolatileCosKey()
+{
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, COS_KEY_PATH);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, COS_KEY_PATH);
+    HKEY cos;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, COS_KEY_PATH, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                        &cos, nullptr) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(cos);
+    return true;
+}
+
+ULONGLONG LastWriteTime(const std::string& path)
+{
+    HKEY key;
+    FILETIME time = {};
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         &time);
+        RegCloseKey(key);
+    }
+    return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
 void StoreRule(const std::string& name, DWORD enabled, DWORD protocol, DWORD start, DWORD end, DWORD priority)
 {
     std::string path = std::string(COS_KEY_PATH) + "\\" + name;

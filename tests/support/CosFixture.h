@@ -25,6 +25,11 @@ std::vector<std::string> ReadSubkeys(const std::string& path);
 // Writes one value at HKLM\path, creating the key.
 void SetDwordAt(const std::string& path, const char* name, DWORD value);
 void SetStringAt(const std::string& path, const char* name, const std::string& value);
+// Makes the CoS key anew as a volatile key, under which no lasting subkey
+// can be created: a registry that refuses the rules' writes. True when made.
+bool MakeVolatileCosKey();
+// The last write time of HKLM\path; 0 when the key cannot be read.
+ULONGLONG LastWriteTime(const std::string& path);
 // Stores a rule subkey under the CoS key.
 void StoreRule(const std::string& name, DWORD enabled, DWORD protocol, DWORD start, DWORD end, DWORD priority);
 
