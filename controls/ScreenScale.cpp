@@ -20,10 +20,9 @@ int ScaleToScreen(int pixelsAt96)
 
 namespace {
 
-// The pixels of bitmap as 32-bit BGRA rows, top row first.
-std::vector<RGBQUAD> ReadPixels(HBITMAP bitmap, int width, int height)
+// A 32-bit BGRA bitmap of the size, its top row first.
+BITMAPINFO TopDownBgraInfo(int width, int height)
 {
-    std::vector<RGBQUAD> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = width;
@@ -31,6 +30,14 @@ std::vector<RGBQUAD> ReadPixels(HBITMAP bitmap, int width, int height)
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+// The pixels of bitmap as 32-bit BGRA rows, top row first.
+std::vector<RGBQUAD> ReadPixels(HBITMAP bitmap, int width, int height)
+{
+    std::vector<RGBQUAD> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    BITMAPINFO info = TopDownBgraInfo(width, height);
     HDC screen = GetDC(nullptr);
     int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
@@ -58,13 +65,7 @@ HBITMAP CreateSmoothlyScaledBitmap(HBITMAP bitmap, int width, int height)
     if (in.empty())
         return nullptr;
 
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = TopDownBgraInfo(width, height);
     void* bits = nullptr;
     HBITMAP scaled = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!scaled)

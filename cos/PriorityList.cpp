@@ -100,12 +100,13 @@ bool CPriorityRules::IsPriorityNameUsed(const char* name) const
 
 bool CPriorityRules::IsPriorityNameUsedIgnoringCase(const char* name) const
 {
+    std::wstring folded = FoldedSubkeyName(name);
     for (PriorityEntry* entry = PriorityList; entry; entry = entry->next) {
-        if (IsSameSubkeyName(entry->name, name))
+        if (FoldedSubkeyName(entry->name) == folded)
             return true;
     }
     for (const std::string& foreign : ForeignSubkeys) {
-        if (IsSameSubkeyName(foreign.c_str(), name))
+        if (FoldedSubkeyName(foreign.c_str()) == folded)
             return true;
     }
     return false;
