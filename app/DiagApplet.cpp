@@ -5,7 +5,6 @@
 #include "ModuleState.h"
 #include "NicCard.h"
 #include "NicDll.h"
-#include "PluginImports.h"
 #include "resource.h"
 #include <cstdio>
 #include <cstdlib>
@@ -20,10 +19,6 @@ void term_func()
 
 LONG CDiagApplet::OnDblClk(HWND, LPARAM, LPARAM)
 {
-    // While the dialog is built, a helper thread loads the system libraries
-    // the plug-ins import; the dialog still loads and calls the plug-ins here.
-    if (HANDLE loading = StartLoadingPluginImports(GetNicDllList()))
-        CloseHandle(loading);
     // Each opening lists the adapters afresh and releases them when it ends.
     CAdapterSet adapters;
     m_adapters = &adapters;

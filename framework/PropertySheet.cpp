@@ -1,6 +1,7 @@
 #include "PropertySheet.h"
 #include "ModuleState.h"
 #include <algorithm>
+#include <iterator>
 
 CPropertyPage::CPropertyPage(UINT templateId, UINT captionId) : CDialog(templateId), m_psp()
 {
@@ -32,6 +33,11 @@ namespace {
 thread_local CPropertySheet* t_sheetInCreation = nullptr;
 
 const int STANDARD_BUTTONS[] = { IDOK, IDCANCEL, 0x3021 /* Apply */, IDHELP };
+
+bool IsStandardButton(int id)
+{
+    return std::find(std::begin(STANDARD_BUTTONS), std::end(STANDARD_BUTTONS), id) != std::end(STANDARD_BUTTONS);
+}
 }
 
 void CPropertySheet::Construct(LPCSTR caption, CWnd* parent, UINT selectPage)
@@ -153,6 +159,11 @@ void CPropertySheet::RemoveStandardButtons()
         SetWindowPos(nullptr, 0, 0, sheet.right - sheet.left, button.top - sheet.top,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    // The focus leaves the buttons once, for the tabs, instead of moving on
+    // from button to button as each one goes.
+    HWND focus = ::GetFocus();
+    if (focus && ::GetParent(focus) == m_hWnd && IsStandardButton(::GetDlgCtrlID(focus)))
+        ::SetFocus(GetTabControl());
     for (int id : STANDARD_BUTTONS) {
         if (HWND button = ::GetDlgItem(m_hWnd, id))
             ::DestroyWindow(button);

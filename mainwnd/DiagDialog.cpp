@@ -89,6 +89,7 @@ BOOL CDiagDialog::OnInitDialog()
     m_sheet.SetWindowPos(nullptr, frame.left - margin, frame.top - margin, 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     FitSheetToPages(m_sheet, *this);
+    m_sheet.ShowWindow(SW_SHOWNA);
     CreateCardList();
     PutListAndSheetFirst();
 
@@ -129,7 +130,9 @@ void CDiagDialog::CreateSheet()
     m_sheet.AddPage(&m_generalPage);
     m_sheet.AddPage(&m_testPage);
     AddPrioritiesPage();
-    m_sheet.Create(this, WS_CHILD | WS_VISIBLE, 0);
+    // Made hidden and shown once it has lost its buttons and taken its size:
+    // changing windows that are not visible costs the system less.
+    m_sheet.Create(this, WS_CHILD, 0);
     m_sheet.ModifyStyleEx(0, WS_EX_CONTROLPARENT);
     m_sheet.ModifyStyle(0, WS_TABSTOP);
 }
