@@ -52,9 +52,7 @@ CDiagDialog::CDiagDialog(CWnd* parent, CAdapterSet& adapters)
       m_generalPage(adapters),
       m_testPage(adapters),
       m_priorityPage(m_rules),
-      m_trayIcon(IDR_TRAY),
-      m_linkUpIcon(LoadTrayIcon(IDI_LINK_UP)),
-      m_linkDownIcon(LoadTrayIcon(IDI_LINK_DOWN))
+      m_trayIcon(IDR_TRAY)
 {
 }
 
@@ -331,7 +329,16 @@ void CDiagDialog::RefreshTrayIcon()
     if (!card)
         return;
     CardStatus status = ReadCardStatus(*card);
-    m_trayIcon.SetIconAndTip(status.link ? m_linkUpIcon : m_linkDownIcon, FrameCountsText(status));
+    m_trayIcon.SetIconAndTip(LinkStateIcon(status.link), FrameCountsText(status));
+}
+
+HICON CDiagDialog::LinkStateIcon(bool linkUp)
+{
+    // Loaded when the tray first shows them, not while the dialog opens.
+    HICON& icon = linkUp ? m_linkUpIcon : m_linkDownIcon;
+    if (!icon)
+        icon = LoadTrayIcon(linkUp ? IDI_LINK_UP : IDI_LINK_DOWN);
+    return icon;
 }
 
 void CDiagDialog::StartTrayTimer()

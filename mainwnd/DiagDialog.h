@@ -39,6 +39,7 @@ public:
 
     // Shows the current adapter's link state and frame counts in the icon.
     void RefreshTrayIcon();
+    HICON LinkStateIcon(bool linkUp);
     // One tick of the link monitor.
     void OnTrayTimer();
     // Instead of ending: keep the icon, hide the dialog, keep monitoring.
@@ -60,8 +61,8 @@ public:
     CLumMain m_priorityPage;
     CCardListBox* m_cardList = nullptr;
     CTrayIcon m_trayIcon;
-    HICON m_linkUpIcon;
-    HICON m_linkDownIcon;
+    HICON m_linkUpIcon = nullptr;
+    HICON m_linkDownIcon = nullptr;
 
 protected:
     void OnPaint();
