@@ -2,7 +2,8 @@
 // CreateProcess to the first sight of the visible main dialog. The two are
 // started in turns (the order alternating from pair to pair), so both see
 // the same load of a shared machine; prints the median of the paired runs
-// against the target of 1.15 times the bare program, with the spread of the
+// against the target (1.15 times the bare program with the shipped plug-in,
+// 1.10 with the simulated one, which does less), with the spread of the
 // ratios and the machine's load before and after, so that a run on a busy
 // machine shows as one.
 #include "BenchSupport.h"
@@ -12,7 +13,8 @@ namespace {
 
 const int WARM_UP_RUNS = 2;
 const int PAIRS = 25;
-const double TARGET_RATIO = 1.15;
+const double SHIPPED_PLUGIN_TARGET = 1.15;
+const double SIMULATED_PLUGIN_TARGET = 1.10;
 
 // One start of the program to its visible dialog; the dialog is closed again.
 double TimeStart(const BenchProgram& program)
@@ -57,7 +59,7 @@ PairedTimes RunPairs(const BenchProgram& ours, const BenchProgram& bare)
     return times;
 }
 
-void Report(const char* plugin, const PairedTimes& times, const std::string& loadBefore)
+void Report(const char* plugin, double target, const PairedTimes& times, const std::string& loadBefore)
 {
     if (times.ratios.empty()) {
         printf("  -   start-up with %s: no run showed its dialog (%d failed)\n", plugin, times.failures);
@@ -66,7 +68,7 @@ void Report(const char* plugin, const PairedTimes& times, const std::string& loa
     double ratio = Median(times.ratios);
     printf("%.2f  start-up to the dialog shown, plug-in %s: %.2f times the bare dialog (target <= %.2f), "
            "median of %zu paired runs; medians %.0f ms against %.0f ms, fastest %.0f ms against %.0f ms",
-           ratio / TARGET_RATIO, plugin, ratio, TARGET_RATIO, times.ratios.size(), Median(times.ours),
+           ratio / target, plugin, ratio, target, times.ratios.size(), Median(times.ours),
            Median(times.bare), Percentile(times.ours, 0), Percentile(times.bare, 0));
     if (times.failures)
         printf(", %d failed", times.failures);
@@ -84,13 +86,13 @@ int main()
     {
         CPluginSetting plugin("KR220NIC.DLL");
         std::string load = MachineLoad();
-        Report("KR220NIC.DLL", RunPairs(ours, bare), load);
+        Report("KR220NIC.DLL", SHIPPED_PLUGIN_TARGET, RunPairs(ours, bare), load);
     }
     {
         CPluginSetting plugin("SIMNIC.DLL");
         CSimScenario scenario("adapter=Simulated Adapter\nsummary=SIM\\0001|Simulated Adapter\ntest=7:0\npage=1\n");
         std::string load = MachineLoad();
-        Report("SIMNIC.DLL", RunPairs(ours, bare), load);
+        Report("SIMNIC.DLL", SIMULATED_PLUGIN_TARGET, RunPairs(ours, bare), load);
     }
     return 0;
 }
