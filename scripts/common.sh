@@ -33,18 +33,16 @@ build_target() {
     cmake --build "$ROOT/build/$target" -j"$(nproc)" ${1:+--target} "$@"
 }
 
-# Starts a virtual X display unless one is usable; sets DISPLAY.
-start_display() {
-    if [ -n "$DISPLAY" ] && xdpyinfo >/dev/null 2>&1; then
-        return 0
-    fi
+# Starts a virtual X display on a free number; sets NEW_DISPLAY to it.
+XVFB_PIDS=""
+start_new_display() {
     for n in $(seq 90 120); do
         if [ ! -e "/tmp/.X$n-lock" ]; then
             Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-            XVFB_PID=$!
-            export DISPLAY=":$n"
+            XVFB_PIDS="$XVFB_PIDS $!"
+            NEW_DISPLAY=":$n"
             for _ in $(seq 50); do
-                xdpyinfo >/dev/null 2>&1 && return 0
+                DISPLAY="$NEW_DISPLAY" xdpyinfo >/dev/null 2>&1 && return 0
                 sleep 0.1
             done
         fi
@@ -53,9 +51,20 @@ start_display() {
     return 1
 }
 
+# Starts a virtual X display unless one is usable; sets DISPLAY.
+start_display() {
+    if [ -n "$DISPLAY" ] && xdpyinfo >/dev/null 2>&1; then
+        return 0
+    fi
+    start_new_display || return 1
+    export DISPLAY="$NEW_DISPLAY"
+}
+
+# Stops every display these functions started.
 stop_display() {
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    XVFB_PID=""
+    # shellcheck disable=SC2086
+    [ -n "$XVFB_PIDS" ] && kill $XVFB_PIDS 2>/dev/null
+    XVFB_PIDS=""
 }
 
 # Waits for a window whose title contains name, lets it paint, and saves a
@@ -91,25 +100,30 @@ install_wine_fonts() {
     cp -p -u "$WINE_FONTS"/* "$fonts"/
 }
 
-# Makes WINEPREFIX the prefix for programs run at the given DPI: a prefix of
-# its own beside the usual one, since Wine reads the DPI (the LogPixels
-# values) only when it starts. Created on first use; a lock keeps two runs
-# from making it at once.
-use_dpi_prefix() {
+# Makes WINEPREFIX a prefix of its own beside the usual one, named by the
+# suffix, for programs run at the given DPI (a number, or "" for the
+# default). Wine reads the DPI (the LogPixels values) only when it starts.
+# Created on first use, with the crash debugger off as in the tests' usual
+# prefix; a lock keeps two runs from making it at once.
+use_own_prefix() {
     loader="$1"
-    dpi="$2"
-    export WINEPREFIX="$KR220_WINEPREFIX-dpi$dpi"
+    suffix="$2"
+    dpi="$3"
+    export WINEPREFIX="$KR220_WINEPREFIX-$suffix"
     mkdir -p "$WINEPREFIX"
     (
         flock 9
-        if [ "$(cat "$WINEPREFIX/kr220-dpi" 2>/dev/null)" != "$dpi" ]; then
+        if [ "$(cat "$WINEPREFIX/kr220-dpi" 2>/dev/null)" != "${dpi:-default}" ]; then
             "$loader" wineboot -i >/dev/null 2>&1 || true
             "$loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
-            "$loader" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 || true
-            "$loader" reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
-                /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 || true
+            if [ -n "$dpi" ]; then
+                "$loader" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 || true
+                "$loader" reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+                    /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 || true
+            fi
+            remove_crash_debugger "$loader"
             wineserver -w 2>/dev/null || true
-            echo "$dpi" >"$WINEPREFIX/kr220-dpi"
+            echo "${dpi:-default}" >"$WINEPREFIX/kr220-dpi"
         fi
         install_wine_fonts
     ) 9>"$WINEPREFIX.lock"
@@ -135,10 +149,13 @@ prepare_prefix() {
 # keeps it, for looking at a crash.
 AEDEBUG_KEY='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
 disable_crash_debugger() {
-    loader="$(wine_loader "$1")"
     grep -q '^"Debugger"=' "$WINEPREFIX/system.reg" 2>/dev/null || return 0
-    "$loader" reg delete "$AEDEBUG_KEY" /v Debugger /f >/dev/null 2>&1 || true
-    "$loader" reg delete 'HKLM\Software\Wow6432Node\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f \
-        >/dev/null 2>&1 || true
+    remove_crash_debugger "$(wine_loader "$1")"
     wineserver -w 2>/dev/null || true
+}
+
+remove_crash_debugger() {
+    "$1" reg delete "$AEDEBUG_KEY" /v Debugger /f >/dev/null 2>&1 || true
+    "$1" reg delete 'HKLM\Software\Wow6432Node\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f \
+        >/dev/null 2>&1 || true
 }

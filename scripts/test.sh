@@ -38,6 +38,10 @@ build_target win64
 end_phase "build win64"
 
 start_display
+# The tests run in two lines at once, the second in Wine prefixes of its own on
+# a display of its own (tests/CMakeLists.txt, scripts/wine-run.sh).
+start_new_display
+export KR220_SECOND_DISPLAY="$NEW_DISPLAY"
 
 status=0
 for target in win32 win64; do
@@ -50,7 +54,7 @@ for target in win32 win64; do
     echo "== running the $target tests"
     prepare_prefix "$target"
     disable_crash_debugger "$target"
-    (cd "$ROOT/build/$target" && ctest --output-on-failure) || status=1
+    (cd "$ROOT/build/$target" && ctest --output-on-failure -j2) || status=1
     end_phase "test $target"
 done
 wineserver -k 2>/dev/null || true

@@ -87,7 +87,7 @@ TEST_F(PriorityProcessTest, ARuleAddedOnThePageReachesTheRegistryAndTheDriver)
 {
     ProgramCopy copy("kr220rules", nullptr);
     ChildProcess program(copy.Program());
-    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.Started()) << "CreateProcess failed with error " << GetLastError();
     HWND dialog = WaitForCaption(program, "Tavrolin Information and Diagnostics");
     ASSERT_NE(nullptr, dialog);
 
@@ -175,7 +175,7 @@ TEST_F(PriorityProcessTest, EachPlatformFamilyFindsItsAdapterKeysAndWritesItsVal
         {
             ProgramCopy copy(family.program, family.wineVersion);
             ChildProcess program(copy.Program());
-            ASSERT_TRUE(program.Started());
+            ASSERT_TRUE(program.Started()) << "CreateProcess failed with error " << GetLastError();
             HWND dialog = WaitForCaption(program, "Tavrolin Information and Diagnostics");
             ASSERT_NE(nullptr, dialog);
             PostMessageA(dialog, WM_COMMAND, IDOK, 0);
