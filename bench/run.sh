@@ -10,7 +10,7 @@ set -e
 export KR220_WINEPREFIX="$(cd "$(dirname "$0")/.." && pwd)/build/bench-wineprefix"
 . "$(dirname "$0")/../scripts/common.sh"
 
-"$ROOT/scripts/setup-debian.sh"
+"$ROOT/scripts/setup-debian.sh" --for-tests
 target="$(run_target)"
 build_target "$target"
 loader="$(wine_loader "$target")"

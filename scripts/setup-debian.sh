@@ -1,16 +1,36 @@
 #!/bin/sh
 # Installs every Debian package the build, the program and the tests need
 # (cross compilers, Wine, a virtual X display, GoogleTest sources, the
-# header-only JSON and option-parsing libraries, screenshot tools, the MSI
-# package builder and reader, Python for the checks of the packages and the
-# manifests) that is not installed yet. Does nothing when all are there.
+# header-only JSON and option-parsing libraries, the MSI package builder and
+# reader, Python for the checks of the packages and the manifests) that is
+# not installed yet; without --for-tests also the screenshot tools that the
+# run scripts use. Does nothing when all are there.
+#   setup-debian.sh [--for-tests]
 set -e
 
 PACKAGES="g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-wine wine64 wine32:i386 fonts-wine fonts-liberation
-xvfb xauth x11-utils x11-apps xdotool imagemagick
+wine wine64 fonts-wine fonts-liberation
+xvfb x11-utils
 cmake make googletest nlohmann-json3-dev libcli11-dev
 wixl msitools python3"
+SCREENSHOT_PACKAGES="xdotool imagemagick"
+[ "$1" = --for-tests ] || PACKAGES="$PACKAGES $SCREENSHOT_PACKAGES"
+
+# True when the kernel runs 32-bit programs: it runs this one, a 93-byte
+# 32-bit ELF program whose only instructions are exit(0). Some virtual
+# machines' kernels cannot; there 32-bit Wine, with its hundred i386
+# packages, could never start, and the tests check the 32-bit files without
+# running them.
+kernel_runs_32bit() {
+    probe="$(mktemp)"
+    printf '\177ELF\001\001\001\000\000\000\000\000\000\000\000\000\002\000\003\000\001\000\000\000\124\200\004\010\064\000\000\000\000\000\000\000\000\000\000\000\064\000\040\000\001\000\000\000\000\000\000\000\001\000\000\000\000\000\000\000\000\200\004\010\000\200\004\010\135\000\000\000\135\000\000\000\005\000\000\000\000\020\000\000\270\001\000\000\000\061\333\315\200' >"$probe"
+    chmod +x "$probe"
+    runs=1
+    "$probe" 2>/dev/null && runs=0
+    rm -f "$probe"
+    return $runs
+}
+kernel_runs_32bit && PACKAGES="$PACKAGES wine32:i386"
 
 # A package counts only when it is fully installed, not when just its
 # configuration files were left behind by a removal.
@@ -31,7 +51,11 @@ SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
 # wine32 is a package of the i386 architecture.
-$SUDO dpkg --add-architecture i386
+case "$missing" in
+    *:i386*) $SUDO dpkg --add-architecture i386 ;;
+esac
 $SUDO apt-get update -q
+# Unpacked without a sync after every file: Wine alone is thousands of files,
+# and a machine that stops half-way installs them again anyway.
 # shellcheck disable=SC2086
-$SUDO apt-get install -y -q --no-install-recommends $missing
+$SUDO apt-get install -y -q --no-install-recommends -o Dpkg::Options::=--force-unsafe-io $missing

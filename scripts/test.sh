@@ -23,7 +23,7 @@ finish() {
 trap finish EXIT
 trap 'exit 1' INT TERM
 
-"$ROOT/scripts/setup-debian.sh"
+"$ROOT/scripts/setup-debian.sh" --for-tests
 end_phase "install what is missing"
 # Where 32-bit programs cannot run, only the files that ship are built for
 # win32: the static checks need no more.
