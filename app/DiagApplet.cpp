@@ -4,7 +4,6 @@
 #include "DiagDialog.h"
 #include "ModuleState.h"
 #include "NicCard.h"
-#include "NicDll.h"
 #include "resource.h"
 #include <cstdio>
 #include <cstdlib>

@@ -80,14 +80,14 @@ BOOL CDiagDialog::OnInitDialog()
     CDialog::OnInitDialog();
     AddSystemMenuItems();
     CreateSheet();
-    SetWindowText(BrandingText("Title"));
-
     RECT frame = ControlRect(IDC_SHEET_FRAME);
     const int margin = ScaleToScreen(SHEET_MARGIN);
     m_sheet.SetWindowPos(nullptr, frame.left - margin, frame.top - margin, 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     FitSheetToPages(m_sheet, *this);
     m_sheet.ShowWindow(SW_SHOWNA);
+
+    SetWindowText(BrandingText("Title"));
     CreateCardList();
     PutListAndSheetFirst();
 

@@ -39,7 +39,6 @@ public:
 
     // Shows the current adapter's link state and frame counts in the icon.
     void RefreshTrayIcon();
-    HICON LinkStateIcon(bool linkUp);
     // One tick of the link monitor.
     void OnTrayTimer();
     // Instead of ending: keep the icon, hide the dialog, keep monitoring.
@@ -87,6 +86,8 @@ private:
     // The window rectangle of a control in this dialog's client coordinates.
     RECT ControlRect(int id) const;
     bool TrayBoxChecked() const;
+    // The tray's icon for the link state, loaded on first use.
+    HICON LinkStateIcon(bool linkUp);
     // With the tray box checked the dialog hides (true); else the icon goes.
     bool HideInsteadOfEnding();
     void StartTrayTimer();
