@@ -30,6 +30,7 @@ const Fact FACTS[] = {
     { "Adapter Information", 2, "Adapter Version:", "adapterVersion" },
 };
 const size_t LABEL_WIDTH = 24;
+const int BUS_POSITION_INDEX = 4;
 
 // The adapter's summary values by index, as its plug-in reports them.
 std::map<int, std::string> ReadSummary(const ListedAdapter& adapter)
@@ -44,7 +45,8 @@ void PrintFacts(const std::map<int, std::string>& values)
     const char* group = "";
     for (const Fact& fact : FACTS) {
         auto value = values.find(fact.index);
-        if (value == values.end())
+        // An unlabelled line without a value would print as blanks only.
+        if (value == values.end() || (!*fact.label && value->second.empty()))
             continue;
         std::string indent = *fact.group ? "    " : "  ";
         if (std::string(fact.group) != group) {
@@ -57,12 +59,46 @@ void PrintFacts(const std::map<int, std::string>& values)
     }
 }
 
+// Reads "bus/device/function" ("3/0/0"); false for any other text.
+bool ParseBusPosition(const std::string& text, unsigned long numbers[3])
+{
+    const size_t MAX_DIGITS = 9;
+    size_t at = 0;
+    for (int part = 0; part < 3; ++part) {
+        if (part > 0 && (at >= text.size() || text[at++] != '/'))
+            return false;
+        size_t digits = 0;
+        numbers[part] = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < MAX_DIGITS) {
+            numbers[part] = numbers[part] * 10 + static_cast<unsigned long>(text[at++] - '0');
+            ++digits;
+        }
+        if (digits == 0)
+            return false;
+    }
+    return at == text.size();
+}
+
+// The bus position as numbers for scripts, beside its text; nulls where the
+// text is not one (another bus's location, "Not available").
+void AddBusNumbers(const std::map<int, std::string>& values, Json& facts)
+{
+    const char* const KEYS[] = { "bus", "device", "function" };
+    auto text = values.find(BUS_POSITION_INDEX);
+    unsigned long numbers[3];
+    bool known = text != values.end() && ParseBusPosition(text->second, numbers);
+    for (int part = 0; part < 3; ++part)
+        facts[KEYS[part]] = known ? Json(numbers[part]) : Json(nullptr);
+}
+
 Json FactsJson(const std::map<int, std::string>& values)
 {
     Json facts = Json::object();
     for (const Fact& fact : FACTS) {
         auto value = values.find(fact.index);
         facts[fact.key] = value == values.end() ? Json(nullptr) : Json(Utf8(value->second));
+        if (fact.index == BUS_POSITION_INDEX)
+            AddBusNumbers(values, facts);
     }
     return facts;
 }

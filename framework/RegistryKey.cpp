@@ -62,6 +62,12 @@ LONG CRegistryKey::OpenToRead(HKEY parent, const char* path)
     return result;
 }
 
+void CRegistryKey::Attach(HKEY key)
+{
+    Close();
+    m_key = key;
+}
+
 void CRegistryKey::Close()
 {
     if (m_key)
@@ -129,6 +135,15 @@ bool CRegistryKey::DeleteSubkeyTree(const char* name) const
 {
     LONG result = RegDeleteTreeA(m_key, name);
     return Check(result == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : result);
+}
+
+DWORD CRegistryKey::SubkeyCount() const
+{
+    DWORD count = 0;
+    if (RegQueryInfoKeyA(m_key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr) != ERROR_SUCCESS)
+        return 0;
+    return count;
 }
 
 std::vector<std::string> CRegistryKey::SubkeyNames() const

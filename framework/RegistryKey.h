@@ -21,6 +21,8 @@ public:
     bool Open(HKEY parent, const char* path);
     // Opens an existing key to read its values; returns the registry's error code.
     LONG OpenToRead(HKEY parent, const char* path);
+    // Takes over a key opened elsewhere (by the system's device calls, say).
+    void Attach(HKEY key);
     void Close();
     operator HKEY() const { return m_key; }
     // The system's result of the last open, read, write or delete.
@@ -43,6 +45,8 @@ public:
     // Deletes a subkey with everything under it; a missing one counts as deleted.
     bool DeleteSubkeyTree(const char* name) const;
 
+    // How many subkeys the key has; 0 when it cannot tell.
+    DWORD SubkeyCount() const;
     // The names of all subkeys, in enumeration order.
     std::vector<std::string> SubkeyNames() const;
 

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -132,7 +133,8 @@ TEST_F(CommandLineTest, ListShowsEveryAdapterWithTheGeneralPagesFacts)
     EXPECT_EQ((json { { "instanceId", "SIM\\0001" }, { "description", "Fast One" },
                       { "imagePath", "C:\\DRV\\SIMNIC.SYS" }, { "driverVersion", "2.26" },
                       { "lastModified", "Mon May  1 16:39:22 2000" }, { "copyright", "Driver note" },
-                      { "busSlotFunc", "0/3/0" }, { "memoryAddress", "0xFEBF0000" },
+                      { "busSlotFunc", "0/3/0" }, { "bus", 0 }, { "device", 3 }, { "function", 0 },
+                      { "memoryAddress", "0xFEBF0000" },
                       { "macAddress", "00:20:09:00:00:01" }, { "adapterVersion", "Rev. B2" } }),
               fast["facts"]);
     const json& third = parsed["adapters"][2];
@@ -140,6 +142,54 @@ TEST_F(CommandLineTest, ListShowsEveryAdapterWithTheGeneralPagesFacts)
     EXPECT_EQ(SimB(), third["plugin"]);
     EXPECT_EQ("SIM\\0003", third["facts"]["instanceId"]);
     EXPECT_TRUE(third["facts"]["macAddress"].is_null());   // not reported
+}
+
+TEST_F(CommandLineTest, ListGivesTheBusPositionAsNumbersWhereItIsOne)
+{
+    struct Case {
+        const char* text;
+        json bus;
+        json device;
+        json function;
+    } cases[] = {
+        { "3/0/0", 3, 0, 0 },
+        { "255/31/7", 255, 31, 7 },
+        { "0/65535/65535", 0, 65535, 65535 },
+        { "Port_#0002.Hub_#0001", nullptr, nullptr, nullptr },
+        { "Not available", nullptr, nullptr, nullptr },
+        { "3/0", nullptr, nullptr, nullptr },
+        { "3/0/0/1", nullptr, nullptr, nullptr },
+        { "3//0", nullptr, nullptr, nullptr },
+        { "-1/0/0", nullptr, nullptr, nullptr },
+        { "1234567890/0/0", nullptr, nullptr, nullptr },
+        { "~", nullptr, nullptr, nullptr },   // no text at all
+    };
+    // One adapter per case, its bus position as summary item 4.
+    std::string scenario;
+    for (const Case& c : cases)
+        scenario += std::string("adapter=") + c.text + "\nsummary=id|description|version|mac|" + c.text + "\n";
+    SetScenario("SIMA", scenario);
+    UsePlugins(SimA());
+
+    DiagResult document = RunDiag("list --json");
+    EXPECT_EQ(0u, document.exitCode);
+    json adapters = ParseJson(document.out)["adapters"];
+    ASSERT_EQ(std::size(cases), adapters.size());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const json& facts = adapters[i]["facts"];
+        EXPECT_EQ(cases[i].bus, facts["bus"]) << cases[i].text;
+        EXPECT_EQ(cases[i].device, facts["device"]) << cases[i].text;
+        EXPECT_EQ(cases[i].function, facts["function"]) << cases[i].text;
+    }
+}
+
+TEST_F(CommandLineTest, ListLeavesOutTheUnlabelledLineWhenItHasNoText)
+{
+    SetScenario("SIMA", "adapter=A\nsummary=a0|a1|a2|a3|a4|a5|a6|a7|a8|~|~\n");
+    UsePlugins(SimA());
+    DiagResult text = RunDiag("list");
+    EXPECT_EQ(0u, text.exitCode);
+    EXPECT_NE(std::string::npos, text.out.find("    Last modified:      a8\n  Adapter Information\n")) << text.out;
 }
 
 TEST_F(CommandLineTest, StatusShowsLinkAndFrameCountsAsTheTrayDoes)

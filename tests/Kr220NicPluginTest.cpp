@@ -2,7 +2,7 @@
 // from the test program's folder and driven through its exports, the way the
 // program drives it. The loopback adapter is always there; other adapters
 // are whatever the machine has. The only traffic sent goes to 127.0.0.1.
-#include "NicPlugin.h"
+#include "Kr220NicLoader.h"
 #include "PropertySheet.h"
 #include <gtest/gtest.h>
 #include <atomic>
@@ -16,21 +16,19 @@
 
 namespace {
 
-const char PLUGIN_FILE[] = "KR220NIC.DLL";
 const char NOT_AVAILABLE[] = "Not available";
-const char LOOPBACK_TYPE[] = "Loopback";
 const char ECHO_TEST[] = "Loopback echo";
 const char COUNTER_TEST[] = "Frame counters";
 const char LINK_TEST[] = "Link status";
 
-// Bounds for the enumerations, so that a plug-in that never ends a list
-// fails instead of hanging.
-const int CARD_LIMIT = 64;
+// A bound for the summary, so that a plug-in that never ends it fails
+// instead of hanging.
 const int SUMMARY_LIMIT = 64;
-const int TEST_LIMIT = 64;
-const int SUMMARY_ITEMS_EXPECTED = 9;   // instance id .. driver date
+const int SUMMARY_ITEMS_EXPECTED = 11;   // instance id .. driver provider and date
+// Items 9 (the host's notice) and 10 (the driver's provider and date) may
+// have no text; the others always have one.
+const int ITEMS_ALWAYS_GIVEN = 9;
 const int MAC_ITEM = 3;
-const int ADAPTER_VERSION_ITEM = 2;
 
 // A buffer larger than the contract's, filled with a mark, so that a write
 // past NIC_TEXT_SIZE bytes shows.
@@ -49,131 +47,6 @@ struct CanaryBuffer {
         return true;
     }
     bool Terminated() const { return memchr(bytes, '\0', NIC_TEXT_SIZE) != nullptr; }
-};
-
-std::string PluginPath(const char* file = PLUGIN_FILE)
-{
-    char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string program(path, length < MAX_PATH ? length : 0);
-    return program.substr(0, program.find_last_of("\\/") + 1) + file;
-}
-
-template <class F>
-void Resolve(HMODULE module, LPCSTR name, F& entry)
-{
-    entry = reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
-struct Plugin {
-    HMODULE module = nullptr;
-    NicVersionFn Version = nullptr;
-    NicCardNameFn CardName = nullptr;
-    NicPictureFn Picture = nullptr;
-    NicNoArgFn UnSelectCard = nullptr;
-    NicIndexFn SelectCard = nullptr;
-    NicGetTabFn GetNicTab = nullptr;
-    NicIndexFn CardSummaryName = nullptr;
-    NicSummaryValueFn CardSummaryValue = nullptr;
-    NicIndexFn TestName = nullptr;
-    NicIndexFn RunTest = nullptr;
-    NicNoArgFn RestartNIC = nullptr;
-    NicNoArgFn NumberFramesSent = nullptr;
-    NicNoArgFn NumberFramesReceived = nullptr;
-    NicNoArgFn LinkState = nullptr;
-
-    bool Load(const char* file = PLUGIN_FILE)
-    {
-        module = LoadLibraryA(PluginPath(file).c_str());
-        if (!module)
-            return false;
-        Resolve(module, "Version", Version);
-        Resolve(module, "CardName", CardName);
-        Resolve(module, "Picture", Picture);
-        Resolve(module, "UnSelectCard", UnSelectCard);
-        Resolve(module, "SelectCard", SelectCard);
-        Resolve(module, "GetNicTab", GetNicTab);
-        Resolve(module, "CardSummaryName", CardSummaryName);
-        Resolve(module, "CardSummaryValue", CardSummaryValue);
-        Resolve(module, "TestName", TestName);
-        Resolve(module, "RunTest", RunTest);
-        Resolve(module, "RestartNIC", RestartNIC);
-        Resolve(module, "NumberFramesSent", NumberFramesSent);
-        Resolve(module, "NumberFramesReceived", NumberFramesReceived);
-        Resolve(module, "LinkState", LinkState);
-        return Version && CardName && Picture && UnSelectCard && SelectCard && GetNicTab && CardSummaryName &&
-               CardSummaryValue && TestName && RunTest && RestartNIC && NumberFramesSent &&
-               NumberFramesReceived && LinkState;
-    }
-
-    void Unload()
-    {
-        if (module)
-            FreeLibrary(module);
-        module = nullptr;
-    }
-
-    std::string LoadText(UINT id) const
-    {
-        char text[512] = {};
-        int length = LoadStringA(module, id, text, sizeof text);
-        return std::string(text, length > 0 ? static_cast<size_t>(length) : 0);
-    }
-
-    // Adapters as CardName lists them, up to the one that ends the list.
-    std::vector<std::string> CardNames() const
-    {
-        std::vector<std::string> names;
-        for (int index = 0; index < CARD_LIMIT; ++index) {
-            char name[NIC_TEXT_SIZE] = {};
-            int result = CardName(index, name);
-            if (result == 0)
-                break;
-            names.emplace_back(name, strnlen(name, sizeof name));
-            if (result != 1)
-                break;
-        }
-        return names;
-    }
-
-    int CardCount() const { return static_cast<int>(CardNames().size()); }
-
-    // The summary value of the selected adapter; empty when none is given.
-    std::string Summary(int item) const
-    {
-        char value[NIC_TEXT_SIZE] = {};
-        if (!CardSummaryValue(item, value))
-            return std::string();
-        return std::string(value, strnlen(value, sizeof value));
-    }
-
-    // The first adapter whose type reads loopback, selected; -1 when none.
-    int SelectLoopback() const
-    {
-        for (int index = 0; index < CardCount(); ++index) {
-            if (SelectCard(index) == 0 && Summary(ADAPTER_VERSION_ITEM).rfind(LOOPBACK_TYPE, 0) == 0)
-                return index;
-        }
-        return -1;
-    }
-
-    int TestCount() const
-    {
-        int count = 0;
-        while (count < TEST_LIMIT && TestName(count) != 0)
-            ++count;
-        return count;
-    }
-
-    // The number of the test with this name; -1 when there is none.
-    int FindTest(const std::string& name) const
-    {
-        for (int test = 0; test < TestCount(); ++test) {
-            if (LoadText(static_cast<UINT>(TestName(test))) == name)
-                return test;
-        }
-        return -1;
-    }
 };
 
 bool IsMacText(const std::string& text)
@@ -206,9 +79,9 @@ protected:
         return result == 0 ? std::string() : s_plugin.LoadText(static_cast<UINT>(result));
     }
 
-    static inline Plugin s_plugin;
+    static inline LoadedNicPlugin s_plugin;
     static inline bool s_loaded = false;
-    const Plugin& plugin = s_plugin;
+    const LoadedNicPlugin& plugin = s_plugin;
 };
 
 // ---- Identity ----
@@ -486,7 +359,7 @@ TEST_F(Kr220NicPlugin, TestThreadAndWindowThreadCanCallAtOnce)
         plugin.NumberFramesSent();
         plugin.NumberFramesReceived();
         plugin.LinkState();
-        int item = windowCalls % SUMMARY_ITEMS_EXPECTED;
+        int item = windowCalls % ITEMS_ALWAYS_GIVEN;
         if (plugin.CardSummaryName(item) && plugin.Summary(item).empty())
             ++badValues;
         if (windowCalls % 50 == 0) {
@@ -556,7 +429,7 @@ TEST(Kr220NicPluginUnload, PagesLeftByTheProgramGoWithThePlugin)
     // Only meaningful when the plug-in is not loaded elsewhere in the process.
     ASSERT_EQ(GetModuleHandleA(PluginPath().c_str()), nullptr);
     for (int load = 0; load < 2; ++load) {
-        Plugin plugin;
+        LoadedNicPlugin plugin;
         ASSERT_TRUE(plugin.Load()) << "load " << load;
         int count = plugin.CardCount();
         ASSERT_GE(count, 1);
@@ -574,7 +447,7 @@ TEST(Kr220NicPluginUnload, PagesLeftByTheProgramGoWithThePlugin)
 // The tests' copy of the plug-in whose allocations can be made to fail.
 TEST(Kr220NicPluginMemory, NoExportLetsAFailedAllocationOut)
 {
-    Plugin plugin;
+    LoadedNicPlugin plugin;
     ASSERT_TRUE(plugin.Load("KR220FAIL.DLL"));
     void (__cdecl* failAllocations)(int) = nullptr;
     Resolve(plugin.module, "FailAllocations", failAllocations);

@@ -2,7 +2,7 @@
 #include "AdapterRecords.h"
 #include "ModuleState.h"
 #include "NicState.h"
-#include "resource.h"
+#include "Kr220NicResource.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "NicTests.h"
 #include "Summary.h"
 #include "Text.h"
-#include "resource.h"
+#include "Kr220NicResource.h"
 
 namespace {
 
@@ -101,7 +101,10 @@ int __cdecl CardSummaryValue(int item, char* value)
         AdapterEntry adapter;
         if (!value || item < 0 || item >= SUMMARY_ITEM_COUNT || !CNicState::Get().GetSelected(adapter))
             return 0;
-        CopyToNicBuffer(value, SummaryValue(adapter, item));
+        std::string text = SummaryValue(adapter, item);
+        if (text.empty())
+            return 0;
+        CopyToNicBuffer(value, text);
         return 1;
     });
 }

@@ -1,5 +1,5 @@
 #include "LoopbackEcho.h"
-#include "resource.h"
+#include "Kr220NicResource.h"
 #include <winsock2.h>
 #include <cstdio>
 #include <cstring>

@@ -2,29 +2,8 @@
 #include "AddressPage.h"
 #include <new>
 
-class CNicState::CLock {
-public:
-    explicit CLock(CRITICAL_SECTION& section) : m_section(section) { EnterCriticalSection(&m_section); }
-    ~CLock() { LeaveCriticalSection(&m_section); }
-    CLock(const CLock&) = delete;
-    CLock& operator=(const CLock&) = delete;
-
-private:
-    CRITICAL_SECTION& m_section;
-};
-
 namespace {
 CNicState g_state;
-}
-
-CNicState::CNicState()
-{
-    InitializeCriticalSection(&m_lock);
-}
-
-CNicState::~CNicState()
-{
-    DeleteCriticalSection(&m_lock);
 }
 
 CNicState& CNicState::Get()
@@ -66,6 +45,16 @@ bool CNicState::GetSelected(AdapterEntry& adapter)
         return false;
     adapter = m_adapters[static_cast<size_t>(m_selected)];
     return true;
+}
+
+std::vector<std::string> CNicState::GetInstanceIds()
+{
+    CLock lock(m_lock);
+    ReadListOnce();
+    std::vector<std::string> ids;
+    for (const AdapterEntry& adapter : m_adapters)
+        ids.push_back(adapter.instanceId);
+    return ids;
 }
 
 void CNicState::SetSelected(int index)

@@ -4,15 +4,15 @@
 // function takes the lock; callers get copies and use them unlocked.
 #pragma once
 #include "AdapterList.h"
-#include <windows.h>
+#include "CriticalSection.h"
+#include <string>
 #include <vector>
 
 class CPropertyPage;
 
 class CNicState {
 public:
-    CNicState();
-    ~CNicState();
+    CNicState() = default;
     CNicState(const CNicState&) = delete;
     CNicState& operator=(const CNicState&) = delete;
 
@@ -24,6 +24,8 @@ public:
     bool GetAdapter(int index, AdapterEntry& adapter);
     // A copy of the selected adapter; false when none is selected.
     bool GetSelected(AdapterEntry& adapter);
+    // The system's names (GUIDs) of all listed adapters.
+    std::vector<std::string> GetInstanceIds();
 
     void SetSelected(int index);
     void ClearSelection();
@@ -37,11 +39,9 @@ public:
     void DeletePages();
 
 private:
-    class CLock;
-
     void ReadListOnce();
 
-    CRITICAL_SECTION m_lock;
+    CCriticalSection m_lock;
     bool m_listRead = false;
     std::vector<AdapterEntry> m_adapters;
     std::vector<CPropertyPage*> m_pages;   // by adapter index

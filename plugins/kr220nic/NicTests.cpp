@@ -1,7 +1,7 @@
 #include "NicTests.h"
 #include "AdapterRecords.h"
 #include "LoopbackEcho.h"
-#include "resource.h"
+#include "Kr220NicResource.h"
 
 namespace {
 

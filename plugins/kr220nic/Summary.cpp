@@ -1,4 +1,6 @@
 #include "Summary.h"
+#include "AdapterDevices.h"
+#include "NicState.h"
 #include "Text.h"
 #include <cstdio>
 #include <ipifcons.h>
@@ -10,6 +12,13 @@ enum SummaryItem {
     ITEM_DESCRIPTION,
     ITEM_ADAPTER_VERSION,
     ITEM_MAC_ADDRESS,
+    ITEM_BUS_SLOT_FUNC,
+    ITEM_MEMORY_ADDRESS,
+    ITEM_IMAGE_PATH,
+    ITEM_DRIVER_VERSION,
+    ITEM_LAST_MODIFIED,
+    ITEM_NOTICE,
+    ITEM_DRIVER_LINE,
 };
 
 struct TypeName {
@@ -82,6 +91,11 @@ std::string KnownOrNotAvailable(const std::string& text)
     return text.empty() ? std::string(NOT_AVAILABLE) : text;
 }
 
+DeviceFacts DeviceFactsOf(const AdapterEntry& adapter)
+{
+    return CAdapterDevices::Get().FactsOf(adapter.instanceId, CNicState::Get().GetInstanceIds());
+}
+
 } // namespace
 
 std::string SummaryValue(const AdapterEntry& adapter, int item)
@@ -95,8 +109,20 @@ std::string SummaryValue(const AdapterEntry& adapter, int item)
         return AdapterVersionText(adapter);
     case ITEM_MAC_ADDRESS:
         return MacText(adapter);
+    case ITEM_BUS_SLOT_FUNC:
+        return KnownOrNotAvailable(DeviceFactsOf(adapter).busSlotFunc);
+    case ITEM_MEMORY_ADDRESS:
+        return KnownOrNotAvailable(DeviceFactsOf(adapter).memoryRange);
+    case ITEM_IMAGE_PATH:
+        // The host's buffer is short for many paths: the file name stays whole.
+        return KnownOrNotAvailable(ShortenPath(DeviceFactsOf(adapter).imagePath, static_cast<size_t>(NIC_TEXT_SIZE - 1)));
+    case ITEM_DRIVER_VERSION:
+        return KnownOrNotAvailable(DeviceFactsOf(adapter).driverVersion);
+    case ITEM_LAST_MODIFIED:
+        return KnownOrNotAvailable(DeviceFactsOf(adapter).lastModified);
+    case ITEM_DRIVER_LINE:
+        return DeviceFactsOf(adapter).driverLine;
     default:
-        // Bus position, memory window and driver file are not known to IP Helper.
-        return NOT_AVAILABLE;
+        return std::string();
     }
 }

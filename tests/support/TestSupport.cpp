@@ -68,6 +68,11 @@ void ScratchRegistryKey::SetDword(const char* name, DWORD value)
     SetValue(m_path, name, REG_DWORD, &value, sizeof value);
 }
 
+void ScratchRegistryKey::DeleteValue(const char* name)
+{
+    RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, m_path.c_str(), name);
+}
+
 SimScenarioFile::SimScenarioFile(const std::string& pluginBaseName, const std::string& scenario)
 {
     m_variable = "KR220SIM_SCENARIO_" + pluginBaseName;

@@ -24,6 +24,7 @@ public:
     // Stores exactly the given bytes (no terminating NUL is added).
     void SetRawString(const char* name, const std::string& bytes);
     void SetDword(const char* name, DWORD value);
+    void DeleteValue(const char* name);
     const std::string& Path() const { return m_path; }
 
 private:
