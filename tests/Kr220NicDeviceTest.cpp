@@ -133,6 +133,24 @@ protected:
                  "Example Networks, 6-12-2021" };
     }
 
+    // One change to the declared device, and what it does to the lines.
+    struct Case {
+        const char* what;
+        std::function<void(DeclaredNetworkDevice&)> change;
+        std::function<void(DeviceLines&)> expect;
+    };
+    // Declares the device afresh, changes it, and compares the adapter's
+    // lines with the declared ones as the case expects them changed.
+    void Check(const Case& c)
+    {
+        SCOPED_TRACE(c.what);
+        Declare();
+        c.change(*m_device);
+        DeviceLines expected = Declared();
+        c.expect(expected);
+        EXPECT_EQ(expected, LinesOfTheDevicesAdapter());
+    }
+
     std::string m_guid;
     std::unique_ptr<DeclaredNetworkDevice> m_device;
 };
@@ -196,11 +214,7 @@ TEST_F(DeclaredDeviceTest, ALongImagePathKeepsItsFileName)
 
 TEST_F(DeclaredDeviceTest, WhatTheDriverFileCannotTellComesFromTheDriverKeyOrIsNotAvailable)
 {
-    struct Case {
-        const char* what;
-        std::function<void(DeclaredNetworkDevice&)> change;
-        std::function<void(DeviceLines&)> expect;
-    } cases[] = {
+    const Case cases[] = {
         { "no driver file",
           [](DeclaredNetworkDevice& device) { ASSERT_TRUE(device.RemoveDriverFile()); },
           [](DeviceLines& lines) {
@@ -223,39 +237,30 @@ TEST_F(DeclaredDeviceTest, WhatTheDriverFileCannotTellComesFromTheDriverKeyOrIsN
               lines.lastModified = NOT_AVAILABLE;
           } },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Declare();
-        c.change(*m_device);
-        DeviceLines expected = Declared();
-        c.expect(expected);
-        EXPECT_EQ(expected, LinesOfTheDevicesAdapter());
-    }
+    for (const Case& c : cases)
+        Check(c);
 }
 
 TEST_F(DeclaredDeviceTest, HostileValuesShowNothingFalse)
 {
     const std::string longText(5000, 'E');
-    struct Case {
-        const char* what;
-        std::function<void(DeclaredNetworkDevice&, const std::string& guid)> change;
-        std::function<void(DeviceLines&)> expect;
-    } cases[] = {
+    const std::string guid = m_guid;
+    const Case cases[] = {
         { "the adapter's GUID as a number",
-          [](DeclaredNetworkDevice& device, const std::string&) { device.DriverKey().SetDword("NetCfgInstanceId", 7); },
+          [](DeclaredNetworkDevice& device) { device.DriverKey().SetDword("NetCfgInstanceId", 7); },
           [](DeviceLines& lines) { lines = NO_DEVICE; } },
         { "the adapter's GUID with more after it",
-          [&](DeclaredNetworkDevice& device, const std::string& guid) {
+          [&](DeclaredNetworkDevice& device) {
               device.DriverKey().SetString("NetCfgInstanceId", guid + longText);
           },
           [](DeviceLines& lines) { lines = NO_DEVICE; } },
         { "the adapter's GUID without its terminating NUL",
-          [](DeclaredNetworkDevice& device, const std::string& guid) {
+          [&](DeclaredNetworkDevice& device) {
               device.DriverKey().SetRawString("NetCfgInstanceId", guid);
           },
           [](DeviceLines&) {} },
         { "a service that does not exist",
-          [](DeclaredNetworkDevice& device, const std::string&) {
+          [](DeclaredNetworkDevice& device) {
               device.DeviceKey().SetString("Service", "kr220nosuchservice");
           },
           [](DeviceLines& lines) {
@@ -264,41 +269,41 @@ TEST_F(DeclaredDeviceTest, HostileValuesShowNothingFalse)
               lines.lastModified = NOT_AVAILABLE;
           } },
         { "the service name as a number",
-          [](DeclaredNetworkDevice& device, const std::string&) { device.DeviceKey().SetDword("Service", 1); },
+          [](DeclaredNetworkDevice& device) { device.DeviceKey().SetDword("Service", 1); },
           [](DeviceLines& lines) {
               lines.imagePath = NOT_AVAILABLE;
               lines.version = DeclaredNetworkDevice::DRIVER_VERSION;
               lines.lastModified = NOT_AVAILABLE;
           } },
         { "the location as bytes",
-          [](DeclaredNetworkDevice& device, const std::string&) {
+          [](DeclaredNetworkDevice& device) {
               device.DeviceKey().SetString("LocationInformation", DeclaredNetworkDevice::LOCATION, REG_BINARY);
           },
           [](DeviceLines& lines) { lines.busSlotFunc = NOT_AVAILABLE; } },
         { "the location without its terminating NUL",
-          [](DeclaredNetworkDevice& device, const std::string&) {
+          [](DeclaredNetworkDevice& device) {
               device.DeviceKey().SetRawString("LocationInformation", DeclaredNetworkDevice::LOCATION);
           },
           [](DeviceLines&) {} },
         { "an overlong location",
-          [&](DeclaredNetworkDevice& device, const std::string&) {
+          [&](DeclaredNetworkDevice& device) {
               device.DeviceKey().SetString("LocationInformation", longText);
           },
           [&](DeviceLines& lines) { lines.busSlotFunc = longText.substr(0, NIC_TEXT_SIZE - 1); } },
         { "an overlong provider and a date as a number",
-          [&](DeclaredNetworkDevice& device, const std::string&) {
+          [&](DeclaredNetworkDevice& device) {
               device.DriverKey().SetString("ProviderName", longText);
               device.DriverKey().SetDword("DriverDate", 20210612);
           },
           [&](DeviceLines& lines) { lines.driverLine = longText.substr(0, NIC_TEXT_SIZE - 1); } },
         { "neither provider nor date",
-          [](DeclaredNetworkDevice& device, const std::string&) {
+          [](DeclaredNetworkDevice& device) {
               device.DriverKey().DeleteValue("ProviderName");
               device.DriverKey().DeleteValue("DriverDate");
           },
           [](DeviceLines& lines) { lines.driverLine = ""; } },
         { "the driver version as bytes, and no driver file",
-          [](DeclaredNetworkDevice& device, const std::string&) {
+          [](DeclaredNetworkDevice& device) {
               ASSERT_TRUE(device.RemoveDriverFile());
               device.DriverKey().SetString("DriverVersion", "6.1.2.3", REG_BINARY);
           },
@@ -307,14 +312,8 @@ TEST_F(DeclaredDeviceTest, HostileValuesShowNothingFalse)
               lines.lastModified = NOT_AVAILABLE;
           } },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Declare();
-        c.change(*m_device, m_guid);
-        DeviceLines expected = Declared();
-        c.expect(expected);
-        EXPECT_EQ(expected, LinesOfTheDevicesAdapter());
-    }
+    for (const Case& c : cases)
+        Check(c);
 }
 
 // ---- What the user sees: the General page and the console program ----
