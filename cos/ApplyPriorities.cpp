@@ -146,14 +146,18 @@ CosFailures ApplyPriorities(CPriorityRules& rules)
     CosFailures failures;
     CDriverControl driver;
     PriorityEntry* driverForm = nullptr;
-    if (g_showPriority) {
+    if (g_showPriority && rules.CanStore) {
         // Prioritisation stays off while the parameters change.
         NoteRefusal(driver.SetEnabled(false), "switch prioritisation off in the driver", failures);
         CosPlatform platform = CosPlatform::Current();
-        StorePriorities(rules, failures);
+        failures.stored = StorePriorities(rules, failures);
         driverForm = rules.NormalizedCopy();
         std::vector<DriverParameter> parameters = DriverParameters(driverForm, rules.PriorityEnabled);
         WriteEveryParameterKey(platform, parameters, failures);
+    } else if (g_showPriority) {
+        // A user who may not change the rules saw them unchangeable: the
+        // driver gets them as they are stored, never an empty table.
+        driverForm = rules.NormalizedCopy();
     }
     std::vector<CosTableRecord> table = BuildCosTable(driverForm);
     FreePriorityChain(driverForm);

@@ -31,6 +31,10 @@ std::string DescribeCosFailures(const CosFailures& failures)
         text += "\nThe driver refused the priority rules, so prioritisation was left off.\n";
     if (accessDenied)
         text += "\nAdministrator rights are needed to change the priorities: run the program as an administrator.\n";
+    if (failures.stored == CosFailures::Stored::Everything)
+        text += "\nThe rules and the prioritisation switch are stored as you see them; Cancel does not undo that.\n";
+    else if (failures.stored == CosFailures::Stored::Partly)
+        text += "\nWhat is not listed above is stored as you see it; Cancel does not undo that.\n";
     text += "\nNothing you entered was lost. Press OK to try again, or Cancel to leave.";
     return text;
 }

@@ -14,6 +14,9 @@ struct CosFailures {
     std::vector<CosFailure> steps;
     // The driver refused the rule table: prioritisation was left off.
     bool tableRefused = false;
+    // What of the rules and the switch this OK stored; a later Cancel does
+    // not take it back.
+    enum class Stored { Nothing, Partly, Everything } stored = Stored::Nothing;
 
     void Add(const std::string& what, DWORD error) { steps.push_back({ what, error }); }
     bool Empty() const { return steps.empty(); }

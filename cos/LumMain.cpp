@@ -43,6 +43,16 @@ CString FormatPriorityRow(const PriorityEntry& entry)
     return row;
 }
 
+CString SkippedRulesText(size_t count)
+{
+    CString text;
+    if (count == 1)
+        text = "1 stored rule cannot be shown here and is left as it is.";
+    else if (count > 1)
+        text.Format("%u stored rules cannot be shown here and are left as they are.", static_cast<unsigned>(count));
+    return text;
+}
+
 CLumMain::CLumMain(CPriorityRules& rules) : CPropertyPage(IDD_PRIORITIES), m_rules(rules)
 {
 }
@@ -67,6 +77,17 @@ void CLumMain::ShowRules()
         entry->id = m_rules.NextEntryId++;
         RuleList().SetItemData(row, entry->id);
     }
+    ShowNotes();
+}
+
+void CLumMain::ShowNotes()
+{
+    const int EDITING_CONTROLS[] = { IDC_COS_ENABLED, IDC_COS_DISABLED, IDC_COS_NEW, IDC_COS_EDIT,
+                                     IDC_COS_DELETE,  IDC_COS_ON,       IDC_COS_OFF };
+    for (int id : EDITING_CONTROLS)
+        GetDlgItem(id).EnableWindow(m_rules.CanStore);
+    GetDlgItem(IDC_COS_RIGHTS).ShowWindow(m_rules.CanStore ? SW_HIDE : SW_SHOW);
+    GetDlgItem(IDC_COS_SKIPPED).SetWindowText(SkippedRulesText(m_rules.ForeignSubkeys.size()));
 }
 
 CListBox CLumMain::RuleList() const

@@ -10,6 +10,9 @@
 // The row text of a rule: name, mark, protocols, start, end and priority,
 // separated by tabs.
 CString FormatPriorityRow(const PriorityEntry& entry);
+// The note under the list about stored rules the page cannot show; empty
+// when there are none.
+CString SkippedRulesText(size_t count);
 
 class CLumMain : public CPropertyPage {
     DECLARE_MESSAGE_MAP()
@@ -18,7 +21,8 @@ public:
     explicit CLumMain(CPriorityRules& rules);
 
     BOOL OnInitDialog() override;
-    // Shows the rule list and the switch afresh, each rule getting a new row id.
+    // Shows the rule list and the switch afresh, each rule getting a new row id,
+    // and what the user may do with them.
     void ShowRules();
 
     void OnEnabled();
@@ -36,6 +40,9 @@ private:
     void AddRow(const PriorityEntry& entry);
     void ShowRuleAgain(int row, const PriorityEntry& entry);
     void SwitchSelected(int32_t enabled);
+    // Editing only for a user who may store the rules, and the notes under
+    // the switch and under the list.
+    void ShowNotes();
     // Runs the rule dialog on EditEntry, owned by the window the user works in.
     void RunRuleDialog();
 

@@ -1,4 +1,5 @@
 #include "PriorityList.h"
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <windows.h>
@@ -33,55 +34,74 @@ PriorityEntry* KeepSwitchedOn(PriorityEntry* list)
     return kept;
 }
 
-bool Contains(const PriorityEntry& outer, uint32_t value)
-{
-    return outer.rangeStart <= value && value <= outer.rangeEnd;
-}
-
-// Another switched-on entry of entry's protocol, from the head, that passes test.
-template <class Test> PriorityEntry* FindOther(PriorityEntry* list, const PriorityEntry* entry, Test test)
-{
-    for (PriorityEntry* other = list; other; other = other->next) {
-        if (other != entry && other->enabled && other->protocol == entry->protocol && test(*other))
-            return other;
-    }
-    return nullptr;
-}
-
-// A range inside another one of its protocol is switched off; a range that
-// starts inside another one extends that one and is switched off.
+// Ranges of one protocol that overlap become one entry covering them all:
+// the entry that starts lowest, and of those the one furthest down the list,
+// takes the end of the furthest-reaching range and keeps its own priority;
+// the others are switched off. This is what comparing each entry, in list
+// order, with every other one gives (a range inside another goes, a range
+// that starts inside another extends it), found in one pass over the entries
+// sorted by start.
 void MergeRanges(PriorityEntry* list)
 {
-    for (PriorityEntry* entry = list; entry; entry = entry->next) {
-        if (!entry->enabled)
-            continue;
-        if (FindOther(list, entry, [&](const PriorityEntry& c) {
-                return Contains(c, entry->rangeStart) && Contains(c, entry->rangeEnd);
-            })) {
+    std::vector<std::pair<PriorityEntry*, size_t>> entries;   // with their place in the list
+    for (PriorityEntry* entry = list; entry; entry = entry->next)
+        entries.push_back({ entry, entries.size() });
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        if (a.first->protocol != b.first->protocol)
+            return a.first->protocol < b.first->protocol;
+        if (a.first->rangeStart != b.first->rangeStart)
+            return a.first->rangeStart < b.first->rangeStart;
+        return a.second > b.second;
+    });
+    PriorityEntry* host = nullptr;
+    for (const auto& sorted : entries) {
+        PriorityEntry* entry = sorted.first;
+        if (host && host->protocol == entry->protocol && entry->rangeStart <= host->rangeEnd) {
+            host->rangeEnd = std::max(host->rangeEnd, entry->rangeEnd);
             entry->enabled = 0;
-            continue;
-        }
-        if (PriorityEntry* host = FindOther(list, entry, [&](const PriorityEntry& c) {
-                return Contains(c, entry->rangeStart);
-            })) {
-            host->rangeEnd = entry->rangeEnd;
-            entry->enabled = 0;
+        } else {
+            host = entry;
         }
     }
+}
+
+std::wstring FromCodePage(const char* name)
+{
+    int length = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
+    if (length <= 0)
+        return {};
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, name, -1, wide.data(), length);
+    wide.resize(static_cast<size_t>(length - 1));
+    return wide;
 }
 
 } // namespace
 
 std::wstring FoldedSubkeyName(const char* name)
 {
-    int length = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
-    if (length <= 0)
-        return {};
-    std::wstring folded(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, name, -1, folded.data(), length);
-    folded.resize(static_cast<size_t>(length - 1));
-    CharUpperBuffW(folded.data(), static_cast<DWORD>(folded.size()));
-    return folded;
+    return FoldedWideName(FromCodePage(name));
+}
+
+std::wstring FoldedWideName(std::wstring name)
+{
+    CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
+    return name;
+}
+
+bool ToCodePage(const std::wstring& subkey, std::string& name)
+{
+    int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, subkey.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
+        return false;
+    std::string converted(static_cast<size_t>(size), '\0');
+    BOOL lost = FALSE;
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, subkey.c_str(), -1, converted.data(), size, nullptr, &lost);
+    converted.resize(static_cast<size_t>(size - 1));
+    if (lost || FromCodePage(converted.c_str()) != subkey)
+        return false;
+    name = converted;
+    return true;
 }
 
 bool IsSameSubkeyName(const char* a, const char* b)
@@ -105,8 +125,8 @@ bool CPriorityRules::IsPriorityNameUsedIgnoringCase(const char* name) const
         if (FoldedSubkeyName(entry->name) == folded)
             return true;
     }
-    for (const std::string& foreign : ForeignSubkeys) {
-        if (FoldedSubkeyName(foreign.c_str()) == folded)
+    for (const std::wstring& foreign : ForeignSubkeys) {
+        if (FoldedWideName(foreign) == folded)
             return true;
     }
     return false;

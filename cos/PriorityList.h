@@ -28,12 +28,24 @@ struct PriorityEntry {
     int32_t enabled;
 };
 
+// A rule's stored fields, in the order of the values of its subkey.
+constexpr int STORED_FIELDS = 5;
+struct RuleFields {
+    uint32_t values[STORED_FIELDS];   // Enabled, Protocol, RangeStart, RangeEnd, Priority
+};
+
 // The built-in rules, ended by a record whose name is empty.
 extern const PriorityEntry BuiltInPriorities[];
 
 // A rule name as the registry compares subkey names: in Unicode, upper-cased
 // across the whole ANSI code page.
 std::wstring FoldedSubkeyName(const char* name);
+// The same for a name as the registry holds it.
+std::wstring FoldedWideName(std::wstring name);
+// The registry's name of a subkey in the ANSI code page, in which rule names
+// are kept; false when it has characters the code page lacks, so that the
+// 8-bit name would stand for another subkey.
+bool ToCodePage(const std::wstring& subkey, std::string& name);
 // True when the registry would take the two names as one subkey name.
 bool IsSameSubkeyName(const char* a, const char* b);
 
@@ -78,19 +90,23 @@ public:
     void NormalizePriorities();
 
     // Fills the (empty) list from the CoS key and the built-in rules and reads
-    // the switch. Stored rules that no rule can hold are left out, and left
-    // alone by every later store.
+    // the switch, with read access only. Stored rules that no rule can hold
+    // are left out, and left alone by every later store. What an interrupted
+    // store left staged is finished first, where the user may write.
     void LoadPriorities();
+    // False when the user may read the stored rules but not change them.
+    bool CanStore = true;
 
     // A subkey of the CoS key and the stored values it was loaded with.
     struct StoredRule {
         std::string name;
-        uint32_t values[5];   // Enabled, Protocol, RangeStart, RangeEnd, Priority
+        RuleFields fields;
     };
     // The rule subkeys this opening loaded or stored, as they are stored now.
     std::vector<StoredRule> StoredRules;
-    // Subkeys of the CoS key that hold no loadable rule; never touched.
-    std::vector<std::string> ForeignSubkeys;
+    // Subkeys of the CoS key that hold no rule this program can show, named
+    // as the registry holds them; never touched.
+    std::vector<std::wstring> ForeignSubkeys;
     // The stored switch; absent when the value is missing.
     bool SwitchStored = false;
     uint32_t StoredSwitch = 0;

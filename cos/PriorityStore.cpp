@@ -1,9 +1,10 @@
 // Loading the rules from the CoS key and storing them back. The rules object
 // remembers which subkeys it loaded and what they held, so a store writes
-// only what changed, removes only the subkeys of rules the user deleted, and
-// leaves every other subkey as it is.
+// only the rules that changed, each of them whole, removes only the subkeys of
+// rules the user deleted, and leaves every other subkey as it is.
 #include "PriorityStore.h"
 #include "RegistryKey.h"
+#include "StagedRules.h"
 #include <cstring>
 #include <map>
 #include <set>
@@ -13,25 +14,24 @@ const char COS_KEY_PATH[] = "SOFTWARE\\Dravanta\\CoS";
 
 namespace {
 
-const char* const STORED_FIELD_NAMES[] = { "Enabled", "Protocol", "RangeStart", "RangeEnd", "Priority" };
-const int STORED_FIELDS = 5;
-
-void GetStoredFields(const PriorityEntry& rule, uint32_t values[STORED_FIELDS])
+RuleFields FieldsOf(const PriorityEntry& rule)
 {
-    values[0] = static_cast<uint32_t>(rule.enabled);
-    values[1] = rule.protocol;
-    values[2] = rule.rangeStart;
-    values[3] = rule.rangeEnd;
-    values[4] = static_cast<uint32_t>(rule.priority);
+    return { { static_cast<uint32_t>(rule.enabled), rule.protocol, rule.rangeStart, rule.rangeEnd,
+               static_cast<uint32_t>(rule.priority) } };
 }
 
-void SetStoredFields(PriorityEntry& rule, const uint32_t values[STORED_FIELDS])
+void SetFields(PriorityEntry& rule, const RuleFields& fields)
 {
-    rule.enabled = static_cast<int32_t>(values[0]);
-    rule.protocol = values[1];
-    rule.rangeStart = values[2];
-    rule.rangeEnd = values[3];
-    rule.priority = static_cast<int32_t>(values[4]);
+    rule.enabled = static_cast<int32_t>(fields.values[0]);
+    rule.protocol = fields.values[1];
+    rule.rangeStart = fields.values[2];
+    rule.rangeEnd = fields.values[3];
+    rule.priority = static_cast<int32_t>(fields.values[4]);
+}
+
+bool SameFields(const RuleFields& a, const RuleFields& b)
+{
+    return memcmp(a.values, b.values, sizeof a.values) == 0;
 }
 
 // A stored value as a rule field: a REG_DWORD, or 0 when it is missing.
@@ -52,25 +52,26 @@ bool ReadStoredField(HKEY key, const char* name, uint32_t* value)
 
 // Only values a rule can hold are loaded: the page shows them as they are,
 // and the driver takes them.
-bool IsLoadableRule(const uint32_t values[STORED_FIELDS])
+bool IsLoadableRule(const RuleFields& fields)
 {
-    uint32_t enabled = values[0], protocol = values[1], start = values[2], end = values[3], priority = values[4];
+    uint32_t enabled = fields.values[0], protocol = fields.values[1], start = fields.values[2],
+             end = fields.values[3], priority = fields.values[4];
     return enabled <= 1 && (protocol & ~COS_PROTO_ALL) == 0 && start <= COS_PORT_MAX && end <= COS_PORT_MAX &&
            start <= end && priority <= COS_PRIORITY_MAX;
 }
 
 enum class SubkeyRead { Loaded, Unopened, NotARule };
 
-SubkeyRead ReadStoredRule(HKEY cosKey, const char* name, uint32_t values[STORED_FIELDS])
+SubkeyRead ReadStoredRule(HKEY cosKey, const char* name, RuleFields& fields)
 {
     CRegistryKey key;
-    if (!key.Open(cosKey, name))
+    if (key.OpenToRead(cosKey, name) != ERROR_SUCCESS)
         return SubkeyRead::Unopened;
     for (int i = 0; i < STORED_FIELDS; ++i) {
-        if (!ReadStoredField(key, STORED_FIELD_NAMES[i], &values[i]))
+        if (!ReadStoredField(key, STORED_FIELD_NAMES[i], &fields.values[i]))
             return SubkeyRead::NotARule;
     }
-    return IsLoadableRule(values) ? SubkeyRead::Loaded : SubkeyRead::NotARule;
+    return IsLoadableRule(fields) ? SubkeyRead::Loaded : SubkeyRead::NotARule;
 }
 
 // The stored subkeys by their names as the registry compares them.
@@ -82,8 +83,20 @@ std::map<std::wstring, CPriorityRules::StoredRule*> StoredByName(CPriorityRules&
     return stored;
 }
 
+bool IsForeignSubkey(const CPriorityRules& rules, const char* name)
+{
+    std::wstring folded = FoldedSubkeyName(name);
+    for (const std::wstring& foreign : rules.ForeignSubkeys) {
+        if (FoldedWideName(foreign) == folded)
+            return true;
+    }
+    return false;
+}
+
 // A built-in rule that the registry holds already becomes that rule, also when
-// the stored name differs in letter case: both would share one subkey.
+// the stored name differs in letter case: both would share one subkey. Where
+// its subkey holds what no rule can, the page shows the built-in rule, and
+// the subkey is left alone until the user changes that rule.
 void AddBuiltInRules(CPriorityRules& rules)
 {
     for (const PriorityEntry* builtIn = BuiltInPriorities; builtIn->name[0]; ++builtIn) {
@@ -92,41 +105,13 @@ void AddBuiltInRules(CPriorityRules& rules)
             if (IsSameSubkeyName(entry->name, builtIn->name))
                 stored = entry;
         }
-        if (stored)
+        if (stored) {
             stored->builtIn = 1;
-        else
-            rules.LinkNewPriority(*builtIn);
-    }
-}
-
-std::string Quoted(const char* name)
-{
-    return std::string("\"") + name + "\"";
-}
-
-// Writes the values of one rule that differ from what its subkey holds, stored
-// (null when the subkey is new); true when every value was written.
-bool StoreRule(HKEY cosKey, const PriorityEntry& entry, const CPriorityRules::StoredRule* stored, CosFailures& failures)
-{
-    uint32_t values[STORED_FIELDS];
-    GetStoredFields(entry, values);
-    if (stored && memcmp(stored->values, values, sizeof values) == 0)
-        return true;
-
-    CRegistryKey key;
-    if (!key.Create(cosKey, entry.name)) {
-        failures.Add("store the rule " + Quoted(entry.name), static_cast<DWORD>(key.LastResult()));
-        return false;
-    }
-    for (int i = 0; i < STORED_FIELDS; ++i) {
-        if (stored && stored->values[i] == values[i])
             continue;
-        if (!key.WriteDword(STORED_FIELD_NAMES[i], values[i])) {
-            failures.Add("store the rule " + Quoted(entry.name), static_cast<DWORD>(key.LastResult()));
-            return false;
         }
+        if (rules.LinkNewPriority(*builtIn) && IsForeignSubkey(rules, builtIn->name))
+            rules.StoredRules.push_back({ builtIn->name, FieldsOf(*builtIn) });
     }
-    return true;
 }
 
 } // namespace
@@ -136,33 +121,52 @@ void CPriorityRules::LoadPriorities()
     StoredRules.clear();
     ForeignSubkeys.clear();
     SwitchStored = false;
+    CanStore = true;
 
+    // The key is made when it is missing, as far as the user may; the load
+    // itself needs to read only.
+    CRegistryKey writable;
+    CanStore = writable.Create(HKEY_LOCAL_MACHINE, COS_KEY_PATH);
     CRegistryKey cos;
-    if (!cos.Create(HKEY_LOCAL_MACHINE, COS_KEY_PATH))
+    if (cos.OpenToRead(HKEY_LOCAL_MACHINE, COS_KEY_PATH) != ERROR_SUCCESS)
         return;
 
-    for (const std::string& name : cos.SubkeyNames()) {
-        // A name too long for a rule, or values no rule can hold: not shown,
-        // not sent, and never touched.
-        uint32_t values[STORED_FIELDS] = {};
-        SubkeyRead read = name.size() < COS_NAME_SIZE ? ReadStoredRule(cos, name.c_str(), values) : SubkeyRead::NotARule;
+    // A user without the right to write sees the rules as they are stored,
+    // and what an interrupted store staged as the rules it was storing.
+    std::map<std::string, RuleFields> staged;
+    if (CanStore)
+        FinishStagedRules(writable);
+    else
+        staged = ReadStagedRules(cos);
+
+    for (const std::wstring& subkey : cos.WideSubkeyNames()) {
+        // A name outside the code page, a name too long for a rule, or values
+        // no rule can hold: not shown, not sent, and never touched.
+        std::string name;
+        RuleFields fields = {};
+        SubkeyRead read = SubkeyRead::NotARule;
+        if (ToCodePage(subkey, name) && name.size() < COS_NAME_SIZE)
+            read = ReadStoredRule(cos, name.c_str(), fields);
+        auto pending = staged.find(name);
+        if (pending != staged.end() && IsLoadableRule(pending->second)) {
+            fields = pending->second;
+            read = SubkeyRead::Loaded;
+        }
         if (read == SubkeyRead::NotARule) {
-            ForeignSubkeys.push_back(name);
+            ForeignSubkeys.push_back(subkey);
             continue;
         }
         PriorityEntry rule = {};
         memcpy(rule.name, name.c_str(), name.size() + 1);
-        SetStoredFields(rule, values);
+        SetFields(rule, fields);
         rule.builtIn = 0;
         if (!LinkNewPriority(rule))
             continue;
         // A subkey that could not be opened is still this opening's to store,
-        // but what it holds is not known, so a store writes all of it.
-        StoredRule stored = { name, {} };
-        if (read == SubkeyRead::Loaded)
-            memcpy(stored.values, values, sizeof values);
-        else
-            memset(stored.values, 0xFF, sizeof stored.values);
+        // but what it holds is not known, so a store writes it.
+        StoredRule stored = { name, fields };
+        if (read == SubkeyRead::Unopened)
+            memset(stored.fields.values, 0xFF, sizeof stored.fields.values);
         StoredRules.push_back(stored);
     }
     AddBuiltInRules(*this);
@@ -177,14 +181,15 @@ void CPriorityRules::LoadPriorities()
     }
 }
 
-void StorePriorities(CPriorityRules& rules, CosFailures& failures)
+CosFailures::Stored StorePriorities(CPriorityRules& rules, CosFailures& failures)
 {
     CRegistryKey cos;
     if (!cos.Create(HKEY_LOCAL_MACHINE, COS_KEY_PATH)) {
         failures.Add(std::string("open the key HKEY_LOCAL_MACHINE\\") + COS_KEY_PATH,
                      static_cast<DWORD>(cos.LastResult()));
-        return;
+        return CosFailures::Stored::Nothing;
     }
+    const size_t failedBefore = failures.steps.size();
 
     // The switch is stored as it is, not reduced to 0 or 1.
     uint32_t enabled = static_cast<uint32_t>(rules.PriorityEnabled);
@@ -197,21 +202,25 @@ void StorePriorities(CPriorityRules& rules, CosFailures& failures)
         }
     }
 
-    // Every kept rule is written before any deleted one goes.
+    // Every kept rule is written before any deleted one goes. A rule is
+    // written whole whenever it differs from what was loaded, so a subkey
+    // that changed or went since the load never ends up with a blend.
     std::map<std::wstring, CPriorityRules::StoredRule*> stored = StoredByName(rules);
     std::set<std::wstring> kept;
     std::vector<CPriorityRules::StoredRule> added;
+    int slot = 0;
     for (PriorityEntry* entry = rules.PriorityList; entry; entry = entry->next) {
         std::wstring name = FoldedSubkeyName(entry->name);
         kept.insert(name);
         auto found = stored.find(name);
         CPriorityRules::StoredRule* before = found == stored.end() ? nullptr : found->second;
-        CPriorityRules::StoredRule now = { entry->name, {} };
-        GetStoredFields(*entry, now.values);
-        if (!StoreRule(cos, *entry, before, failures))
-            memset(now.values, 0xFF, sizeof now.values);   // not known: the next store writes it all
+        CPriorityRules::StoredRule now = { entry->name, FieldsOf(*entry) };
+        if (before && SameFields(before->fields, now.fields))
+            continue;
+        if (!StoreRuleWhole(cos, slot++, entry->name, now.fields, failures))
+            memset(now.fields.values, 0xFF, sizeof now.fields.values);   // not known: the next store writes it
         if (before)
-            memcpy(before->values, now.values, sizeof now.values);
+            before->fields = now.fields;
         else
             added.push_back(now);
     }
@@ -222,9 +231,10 @@ void StorePriorities(CPriorityRules& rules, CosFailures& failures)
         } else if (cos.DeleteSubkeyTree(rule->name.c_str())) {
             rule = rules.StoredRules.erase(rule);
         } else {
-            failures.Add("remove the rule " + Quoted(rule->name.c_str()), static_cast<DWORD>(cos.LastResult()));
+            failures.Add("remove the rule \"" + rule->name + "\"", static_cast<DWORD>(cos.LastResult()));
             ++rule;
         }
     }
     rules.StoredRules.insert(rules.StoredRules.end(), added.begin(), added.end());
+    return failures.steps.size() == failedBefore ? CosFailures::Stored::Everything : CosFailures::Stored::Partly;
 }

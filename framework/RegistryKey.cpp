@@ -56,7 +56,7 @@ bool CRegistryKey::Open(HKEY parent, const char* path)
 LONG CRegistryKey::OpenToRead(HKEY parent, const char* path)
 {
     Close();
-    LONG result = RegOpenKeyExA(parent, path, 0, KEY_QUERY_VALUE, &m_key);
+    LONG result = RegOpenKeyExA(parent, path, 0, KEY_READ, &m_key);
     if (result != ERROR_SUCCESS)
         m_key = nullptr;
     return result;
@@ -153,6 +153,19 @@ std::vector<std::string> CRegistryKey::SubkeyNames() const
     for (DWORD index = 0;; ++index) {
         DWORD length = sizeof name;
         if (RegEnumKeyExA(m_key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        names.emplace_back(name, length);
+    }
+    return names;
+}
+
+std::vector<std::wstring> CRegistryKey::WideSubkeyNames() const
+{
+    std::vector<std::wstring> names;
+    wchar_t name[MAX_KEY_NAME];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = MAX_KEY_NAME;
+        if (RegEnumKeyExW(m_key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             break;
         names.emplace_back(name, length);
     }

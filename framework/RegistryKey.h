@@ -19,7 +19,8 @@ public:
     bool Create(HKEY parent, const char* path);
     // Opens an existing key with full access.
     bool Open(HKEY parent, const char* path);
-    // Opens an existing key to read its values; returns the registry's error code.
+    // Opens an existing key to read its values and subkeys; returns the
+    // registry's error code.
     LONG OpenToRead(HKEY parent, const char* path);
     // Takes over a key opened elsewhere (by the system's device calls, say).
     void Attach(HKEY key);
@@ -49,6 +50,9 @@ public:
     DWORD SubkeyCount() const;
     // The names of all subkeys, in enumeration order.
     std::vector<std::string> SubkeyNames() const;
+    // The same as the registry holds them, in Unicode: names that the 8-bit
+    // calls would show changed come through as they are.
+    std::vector<std::wstring> WideSubkeyNames() const;
 
     // All values with their types and data, by name.
     struct Value {

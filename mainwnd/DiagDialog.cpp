@@ -140,8 +140,9 @@ void CDiagDialog::AddPrioritiesPage()
     // Decided afresh for every run, so an earlier run of the applet never
     // makes OK rewrite the stored rules of a run without the page.
     g_showPriority = 0;
+    // Read access is enough: a user who may not change the rules still sees them.
     CRegistryKey cos;
-    if (!cos.Create(HKEY_LOCAL_MACHINE, COS_KEY_PATH))
+    if (cos.OpenToRead(HKEY_LOCAL_MACHINE, COS_KEY_PATH) != ERROR_SUCCESS)
         return;
     DWORD show = 0;
     bool read = cos.ReadDword("ShowPriority", &show);

@@ -174,7 +174,7 @@ TEST_F(PriorityListTest, NamesAreFoundExactlyOrIgnoringCase)
     EXPECT_TRUE(m_rules.IsPriorityNameUsedIgnoringCase("GAME"));
     EXPECT_FALSE(m_rules.IsPriorityNameUsedIgnoringCase("Games"));
     // A stored subkey that was not loaded takes its name too.
-    m_rules.ForeignSubkeys.push_back("Broken");
+    m_rules.ForeignSubkeys.push_back(L"Broken");
     EXPECT_TRUE(m_rules.IsPriorityNameUsedIgnoringCase("BROKEN"));
     EXPECT_FALSE(m_rules.IsPriorityNameUsed("Broken"));
 }
