@@ -1,6 +1,8 @@
 // Times the main dialog's apply of 255 rules into the CoS key and 8 adapter
 // keys of the driver family, with the stand-in driver library; prints the
-// median of several runs against the 100 ms target.
+// median of several runs against the 100 ms target. Then the rewriting of
+// 5,000 and 30,000 overlapping rules into the driver's form, which OK does
+// while the window waits.
 #include "ApplyPriorities.h"
 #include "PriorityList.h"
 #include "PriorityStore.h"
@@ -53,6 +55,27 @@ void MakeRules(CPriorityRules& rules)
         rule.rangeStart = static_cast<uint32_t>(i * 200);
         rule.rangeEnd = rule.rangeStart + 99;
         rule.priority = i % 8;
+        rule.enabled = 1;
+        rules.LinkNewPriority(rule);
+    }
+}
+
+// Rules of all protocols whose ranges overlap here and there, as a long list
+// that a script made would hold.
+void MakeManyRules(CPriorityRules& rules, int count)
+{
+    uint32_t seed = 220;
+    auto next = [&seed](uint32_t limit) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % limit;
+    };
+    for (int i = 0; i < count; ++i) {
+        PriorityEntry rule = {};
+        snprintf(rule.name, sizeof rule.name, "Rule %05d", i);
+        rule.protocol = 1 + next(7);
+        rule.rangeStart = next(65000);
+        rule.rangeEnd = rule.rangeStart + next(20);
+        rule.priority = static_cast<int32_t>(next(8));
         rule.enabled = 1;
         rules.LinkNewPriority(rule);
     }
@@ -115,6 +138,24 @@ int main()
            first / TARGET_MS, RULES, ADAPTER_KEYS, first, TARGET_MS);
     printf("      of which: storing the rules %.1f ms, normalising %.2f ms; one key's parameter values compared in full (without its stamp) %.1f ms\n",
            Milliseconds(start, stored), Milliseconds(stored, normalized), Milliseconds(normalized, written));
+
+    // The driver's form of many rules: the normalising step of OK.
+    const double NORMALISE_TARGET_MS = 100.0;
+    for (int count : { 5000, 30000 }) {
+        CPriorityRules many;
+        MakeManyRules(many, count);
+        LARGE_INTEGER from, to;
+        QueryPerformanceCounter(&from);
+        PriorityEntry* form = many.NormalizedCopy();
+        QueryPerformanceCounter(&to);
+        int entries = 0;
+        for (PriorityEntry* entry = form; entry; entry = entry->next)
+            ++entries;
+        FreePriorityChain(form);
+        double ms = Milliseconds(from, to);
+        printf("%.2f  the driver's form of %d overlapping rules: %.1f ms, %d entries (target < %.0f ms)\n",
+               ms / NORMALISE_TARGET_MS, count, ms, entries, NORMALISE_TARGET_MS);
+    }
 
     for (const std::string& key : adapterKeys)
         RegDeleteTreeA(HKEY_LOCAL_MACHINE, key.c_str()), RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());

@@ -272,24 +272,31 @@ TEST_F(ApplyPrioritiesTest, ARegistryThatRefusesWritesIsToldStepByStep)
 
 TEST(CosFailuresTest, TheMessageNamesEachStepWithTheSystemsReason)
 {
+    const char* const STORED = "The rules and the prioritisation switch are stored as you see them; Cancel does not undo that.";
+    const char* const PARTLY_STORED = "What is not listed above is stored as you see it; Cancel does not undo that.";
     struct Case {
         const char* what;
         DWORD error;
         bool tableRefused;
+        CosFailures::Stored stored;
         std::vector<const char*> expected;
         std::vector<const char*> absent;
     } cases[] = {
-        { "store the rule \"web\"", ERROR_ACCESS_DENIED, false,
-          { "- Could not store the rule \"web\": ", "Administrator rights are needed", "Press OK to try again" },
-          { "left off" } },
-        { "give the priority rules to the driver", ERROR_GEN_FAILURE, true,
-          { "- Could not give the priority rules to the driver: ", "prioritisation was left off" },
-          { "Administrator" } },
+        { "store the rule \"web\"", ERROR_ACCESS_DENIED, false, CosFailures::Stored::Partly,
+          { "- Could not store the rule \"web\": ", "Administrator rights are needed", "Press OK to try again",
+            PARTLY_STORED },
+          { "left off", STORED } },
+        { "give the priority rules to the driver", ERROR_GEN_FAILURE, true, CosFailures::Stored::Everything,
+          { "- Could not give the priority rules to the driver: ", "prioritisation was left off", STORED },
+          { "Administrator", PARTLY_STORED } },
+        { "open the key HKEY_LOCAL_MACHINE\\SOFTWARE\\Dravanta\\CoS", ERROR_ACCESS_DENIED, false,
+          CosFailures::Stored::Nothing, { "Administrator rights are needed" }, { STORED, PARTLY_STORED } },
     };
     for (const Case& c : cases) {
         CosFailures failures;
         failures.Add(c.what, c.error);
         failures.tableRefused = c.tableRefused;
+        failures.stored = c.stored;
         std::string text = DescribeCosFailures(failures);
         char reason[256] = "";
         FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, c.error, 0, reason,

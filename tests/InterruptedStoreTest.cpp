@@ -116,6 +116,11 @@ void ChangeRulesAsTheUserDoes(CPriorityRules& rules)
     for (PriorityEntry* entry = rules.PriorityList; entry; entry = entry->next) {
         if (strcmp(entry->name, "Changed") == 0)
             entry->priority = 6;
+        // Both ends move: start and end written apart would hold no rule.
+        if (strcmp(entry->name, "Game") == 0) {
+            entry->rangeStart = 700;
+            entry->rangeEnd = 710;
+        }
     }
     PriorityEntry added = {};
     strcpy(added.name, "Added");
@@ -146,8 +151,27 @@ void StoreStartingRules()
 {
     StoreRule("Kept", 1, COS_PROTO_TCP, 80, 80, 3);
     StoreRule("Changed", 1, COS_PROTO_TCP, 25, 25, 1);
+    StoreRule("Game", 1, COS_PROTO_TCP | COS_PROTO_UDP, 600, 610, 5);
     StoreRule("Gone", 0, COS_PROTO_IPX, 1, 2, 0);
     StoreRule("NETBIOS", 1, COS_PROTO_TCP, 137, 139, 5);
+}
+
+// A rule as the next opening loads it ("enabled protocol start-end priority"),
+// or "" when it does not load it.
+std::string LoadedRule(const CPriorityRules& rules, const char* name)
+{
+    for (const PriorityEntry* entry = rules.PriorityList; entry; entry = entry->next) {
+        if (strcmp(entry->name, name) == 0)
+            return std::to_string(entry->enabled) + " " + std::to_string(entry->protocol) + " " +
+                   std::to_string(entry->rangeStart) + "-" + std::to_string(entry->rangeEnd) + " " +
+                   std::to_string(entry->priority);
+    }
+    return "";
+}
+
+bool IsOneOf(const std::string& value, std::initializer_list<const char*> allowed)
+{
+    return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
 }
 
 } // namespace
@@ -174,7 +198,7 @@ TEST_F(InterruptedStoreTest, EveryKeptRuleIsStillStoredWhereverTheStoreEnds)
 {
     std::string program = TestFolder() + ProgramBaseName() + ".exe";
     bool ranToTheEnd = false;
-    for (int stopBefore = 1; stopBefore < 40 && !ranToTheEnd; ++stopBefore) {
+    for (int stopBefore = 1; stopBefore < 80 && !ranToTheEnd; ++stopBefore) {
         SCOPED_TRACE("ended before change " + std::to_string(stopBefore));
         RegDeleteTreeA(HKEY_LOCAL_MACHINE, COS_KEY_PATH);
         StoreStartingRules();
@@ -187,16 +211,28 @@ TEST_F(InterruptedStoreTest, EveryKeptRuleIsStillStoredWhereverTheStoreEnds)
         ASSERT_TRUE(exitCode == 0 || exitCode == 99) << "exit code " << exitCode;
         ranToTheEnd = exitCode == 0;
 
-        // The rules the user kept are there, each with its old or new values.
+        // Rules nobody changed were never written.
         EXPECT_EQ(RuleValues(1, COS_PROTO_TCP, 80, 80, 3), StoredRule("Kept"));
         EXPECT_EQ(RuleValues(1, COS_PROTO_TCP, 137, 139, 5), StoredRule("NETBIOS"));
-        std::map<std::string, RegValue> changed = StoredRule("Changed");
-        EXPECT_TRUE(changed == RuleValues(1, COS_PROTO_TCP, 25, 25, 1) || changed == RuleValues(1, COS_PROTO_TCP, 25, 25, 6))
-            << "Changed holds " << changed.size() << " values";
+
+        // The next opening loads every rule the user kept with its old or its
+        // new values, never a blend, and leaves each subkey whole.
+        CPriorityRules next;
+        next.LoadPriorities();
+        std::string changed = LoadedRule(next, "Changed"), game = LoadedRule(next, "Game");
+        std::string added = LoadedRule(next, "Added"), gone = LoadedRule(next, "Gone");
+        EXPECT_TRUE(IsOneOf(changed, { "1 1 25-25 1", "1 1 25-25 6" })) << changed;
+        EXPECT_TRUE(IsOneOf(game, { "1 3 600-610 5", "1 3 700-710 5" })) << game;
+        EXPECT_TRUE(IsOneOf(added, { "", "1 2 53-53 2" })) << added;
+        EXPECT_TRUE(IsOneOf(gone, { "", "0 4 1-2 0" })) << gone;
+        std::map<std::string, RegValue> gameStored = StoredRule("Game");
+        EXPECT_TRUE(gameStored == RuleValues(1, 3, 600, 610, 5) || gameStored == RuleValues(1, 3, 700, 710, 5));
+        EXPECT_TRUE(ReadValues(COS_KEY_PATH, "StagedRule").empty()) << "the load finished what was staged";
         if (ranToTheEnd) {
-            EXPECT_EQ(RuleValues(1, COS_PROTO_TCP, 25, 25, 6), changed);
-            EXPECT_EQ(RuleValues(1, COS_PROTO_UDP, 53, 53, 2), StoredRule("Added"));
-            EXPECT_TRUE(StoredRule("Gone").empty());
+            EXPECT_EQ("1 1 25-25 6", changed);
+            EXPECT_EQ("1 3 700-710 5", game);
+            EXPECT_EQ("1 2 53-53 2", added);
+            EXPECT_EQ("", gone);
             EXPECT_EQ((RegValue { REG_DWORD, "0" }), ReadValues(COS_KEY_PATH)["PriorityEnabled"]);
         }
     }

@@ -6,6 +6,8 @@
 #include "resource.h"
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -498,4 +500,89 @@ TEST_F(PrioritiesPageTest, AFailedOkSaysWhatFailedAndKeepsTheDialogAsTheUserLeft
         EXPECT_EQ(0, dialog.m_rules.PriorityEnabled);
         SendMessageA(dialog.m_hWnd, WM_COMMAND, IDCANCEL, 0);
     });
+}
+
+TEST_F(PrioritiesPageTest, AUserWhoMayNotWriteSeesTheStoredRulesAndOkGivesThemToTheDriverAsTheyAre)
+{
+    const int EDITING_CONTROLS[] = { IDC_COS_ENABLED, IDC_COS_DISABLED, IDC_COS_NEW, IDC_COS_EDIT,
+                                     IDC_COS_DELETE,  IDC_COS_ON,       IDC_COS_OFF };
+    for (bool mayWrite : { false, true }) {
+        SCOPED_TRACE(mayWrite ? "a user who may write" : "a user who may only read");
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\kr220ctl");
+        StoreRule("Game", 1, COS_PROTO_TCP, 600, 610, 5);
+        m_cos.SetDword("PriorityEnabled", 1);
+        std::unique_ptr<ReadOnlyKey> readOnly;
+        if (!mayWrite) {
+            readOnly = std::make_unique<ReadOnlyKey>(COS_KEY_PATH);
+            ASSERT_TRUE(readOnly->Applied());
+        }
+        RunDialog([&](CDiagDialog& dialog) {
+            HWND page = OpenPage(dialog);
+            ASSERT_NE(nullptr, page);
+            EXPECT_EQ((std::vector<std::string> { BUILT_IN_ROWS[0], "Game\tX\tTCP\t600\t610\t5", BUILT_IN_ROWS[1] }),
+                      Rows(page));
+            for (int id : EDITING_CONTROLS)
+                EXPECT_EQ(mayWrite, IsWindowEnabled(GetDlgItem(page, id)) != FALSE) << "control " << id;
+            HWND note = GetDlgItem(page, IDC_COS_RIGHTS);
+            EXPECT_EQ(!mayWrite, IsWindowVisible(note) != FALSE);
+            EXPECT_EQ("Changes to the priorities need administrator rights.", WindowText(note));
+
+            MessageBoxWatcher boxes;
+            SendMessageA(dialog.m_hWnd, WM_COMMAND, IDOK, 0);
+            EXPECT_TRUE(boxes.Texts().empty());
+        });
+        // The stored rule reaches the driver, never an empty table.
+        EXPECT_EQ((std::vector<std::string> { "1 600 610 5", "end" }), DriverTable());
+        EXPECT_EQ(1, DriverEnabled());
+        readOnly.reset();
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, COS_KEY_PATH);
+        m_cos.SetDword("ShowPriority", 1);
+    }
+}
+
+TEST_F(PrioritiesPageTest, ThePageCountsTheStoredRulesItCannotShow)
+{
+    const std::string cos = std::string(COS_KEY_PATH) + "\\";
+    struct Case {
+        std::function<void()> store;   // one more subkey the page cannot show
+        const char* note;
+    } cases[] = {
+        { [] {}, "" },
+        { [&] { StoreRule("Backwards", 1, COS_PROTO_TCP, 9, 8, 1); },
+          "1 stored rule cannot be shown here and is left as it is." },
+        { [&] {
+              HKEY key;
+              RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Dravanta\\CoS\\\u03A9mega", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr);
+              RegCloseKey(key);
+          },
+          "2 stored rules cannot be shown here and are left as they are." },
+    };
+    for (const Case& c : cases) {
+        c.store();
+        RunDialog([&](CDiagDialog& dialog) {
+            HWND page = OpenPage(dialog);
+            EXPECT_EQ(c.note, WindowText(GetDlgItem(page, IDC_COS_SKIPPED)));
+        });
+    }
+}
+
+TEST_F(PrioritiesPageTest, AfterAnOkTheDriverRefusedTheMessageSaysWhatIsStoredAndCancelKeepsIt)
+{
+    RunDialog([&](CDiagDialog& dialog) {
+        OpenPage(dialog);
+        AddRule(dialog, { "Game", COS_PROTO_UDP, "7", "8", "5" });
+        MessageBoxWatcher boxes;
+        SetEnvironmentVariableA("KR220CTL_REFUSE", "SET_TABLE");
+        SendMessageA(dialog.m_hWnd, WM_COMMAND, IDOK, 0);
+        SetEnvironmentVariableA("KR220CTL_REFUSE", nullptr);
+        ASSERT_EQ(1u, boxes.Texts().size());
+        const std::string& text = boxes.Texts()[0];
+        EXPECT_NE(std::string::npos, text.find("The driver refused the priority rules")) << text;
+        EXPECT_NE(std::string::npos,
+                  text.find("The rules and the prioritisation switch are stored as you see them; Cancel does not undo that."))
+            << text;
+        SendMessageA(dialog.m_hWnd, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(5u, ReadValues(std::string(COS_KEY_PATH) + "\\Game").size()) << "Cancel left the stored rule";
 }

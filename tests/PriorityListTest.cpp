@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,89 @@ TEST_F(PriorityListTest, NormalizingGivesTheDriverFormOldestRuleFirst)
         EXPECT_EQ(c.expected, ListRows()) << c.what;
         for (PriorityEntry* entry = m_rules.PriorityList; entry; entry = entry->next)
             EXPECT_NE(0, entry->enabled) << c.what;
+    }
+}
+
+namespace {
+
+// The driver form as the merge was first written: each entry, in list order,
+// compared with every other one (a range inside another goes, a range that
+// starts inside another extends it). Quadratic, and the oracle of the one
+// sorted pass that replaced it.
+PriorityEntry* NormalizedByComparingEveryPair(const PriorityEntry* list)
+{
+    auto keepSwitchedOn = [](PriorityEntry* chain) {
+        PriorityEntry* kept = nullptr;
+        while (chain) {
+            PriorityEntry* next = chain->next;
+            if (chain->enabled) {
+                chain->next = kept;
+                kept = chain;
+            } else {
+                delete chain;
+            }
+            chain = next;
+        }
+        return kept;
+    };
+    PriorityEntry* copy = nullptr;
+    PriorityEntry** tail = &copy;
+    for (; list; list = list->next) {
+        *tail = new PriorityEntry(*list);
+        (*tail)->next = nullptr;
+        tail = &(*tail)->next;
+    }
+    PriorityEntry* split = SplitByProtocol(keepSwitchedOn(copy));
+    auto contains = [](const PriorityEntry& c, uint32_t value) { return c.rangeStart <= value && value <= c.rangeEnd; };
+    for (PriorityEntry* n = split; n; n = n->next) {
+        if (!n->enabled)
+            continue;
+        PriorityEntry* host = nullptr;
+        for (PriorityEntry* c = split; c && !host; c = c->next) {
+            if (c != n && c->enabled && c->protocol == n->protocol && contains(*c, n->rangeStart) &&
+                contains(*c, n->rangeEnd))
+                host = c;
+        }
+        if (host) {
+            n->enabled = 0;
+            continue;
+        }
+        for (PriorityEntry* c = split; c && !host; c = c->next) {
+            if (c != n && c->enabled && c->protocol == n->protocol && contains(*c, n->rangeStart))
+                host = c;
+        }
+        if (host) {
+            host->rangeEnd = n->rangeEnd;
+            n->enabled = 0;
+        }
+    }
+    return keepSwitchedOn(split);
+}
+
+} // namespace
+
+TEST_F(PriorityListTest, TheSortedMergeGivesWhatComparingEveryPairGives)
+{
+    std::mt19937 random(220);
+    auto number = [&](uint32_t most) { return static_cast<uint32_t>(random() % (most + 1)); };
+    for (int round = 0; round < 3000; ++round) {
+        // Few and narrow ranges overlap often; the starts and ends of all kinds meet.
+        const uint32_t span = round % 2 ? 40 : 400;
+        std::vector<Rule> rules;
+        std::vector<std::string> names;
+        for (uint32_t count = 1 + number(11); count > 0; --count)
+            names.push_back("rule " + std::to_string(count));
+        for (const std::string& name : names) {
+            uint32_t start = number(span);
+            rules.push_back({ name.c_str(), number(7), start, start + number(span / 3), static_cast<int32_t>(number(7)),
+                              static_cast<int32_t>(number(3) != 0) });
+        }
+        BuildList(rules);
+        PriorityEntry* expected = NormalizedByComparingEveryPair(m_rules.PriorityList);
+        PriorityEntry* copy = m_rules.NormalizedCopy();
+        ASSERT_EQ(Rows(expected), Rows(copy)) << "round " << round;
+        FreePriorityChain(expected);
+        FreePriorityChain(copy);
     }
 }
 

@@ -257,3 +257,125 @@ TEST_F(PriorityStoreTest, OnlyWhatDiffersFromTheStoreIsWritten)
     EXPECT_NE(other, lastWrite("Other"));
     EXPECT_EQ((RegValue { REG_DWORD, "7" }), ReadValues(std::string(COS_KEY_PATH) + "\\Other")["Priority"]);
 }
+
+namespace {
+
+PriorityEntry* FindRule(CPriorityRules& rules, const char* name)
+{
+    for (PriorityEntry* entry = rules.PriorityList; entry; entry = entry->next) {
+        if (strcmp(entry->name, name) == 0)
+            return entry;
+    }
+    return nullptr;
+}
+
+// A rule subkey made with the wide registry calls, as another program names it.
+void StoreWideRule(const std::wstring& name, DWORD enabled, DWORD protocol, DWORD start, DWORD end, DWORD priority)
+{
+    std::wstring path = std::wstring(L"SOFTWARE\\Dravanta\\CoS\\") + name;
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                             &key, nullptr));
+    const std::pair<const wchar_t*, DWORD> values[] = {
+        { L"Enabled", enabled }, { L"Protocol", protocol }, { L"RangeStart", start }, { L"RangeEnd", end },
+        { L"Priority", priority },
+    };
+    for (const auto& [value, data] : values)
+        RegSetValueExW(key, value, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
+    RegCloseKey(key);
+}
+
+// The subkeys of the CoS key as the registry holds them, sorted.
+std::vector<std::wstring> WideSubkeys()
+{
+    std::vector<std::wstring> names;
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Dravanta\\CoS", 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return names;
+    wchar_t name[256];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        names.emplace_back(name, length);
+    }
+    RegCloseKey(key);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST_F(PriorityStoreTest, ARuleDeletedByAnotherOpeningComesBackWholeWhenThisOneChangesIt)
+{
+    StoreRule("Web", 1, COS_PROTO_TCP, 80, 80, 3);
+    CPriorityRules other;
+    other.LoadPriorities();
+    m_rules.LoadPriorities();
+
+    // The other opening deletes Web and stores; this one then raises Web's priority.
+    other.DeletePriority(FindRule(other, "Web"));
+    CosFailures failures;
+    StorePriorities(other, failures);
+    ASSERT_TRUE(ReadValues(std::string(COS_KEY_PATH) + "\\Web").empty());
+    FindRule(m_rules, "Web")->priority = 6;
+    StorePriorities(m_rules, failures);
+    EXPECT_TRUE(failures.Empty());
+
+    CPriorityRules next;
+    next.LoadPriorities();
+    PriorityEntry* web = FindRule(next, "Web");
+    ASSERT_NE(nullptr, web);
+    EXPECT_EQ((Loaded { "Web", 0, 1, COS_PROTO_TCP, 80, 80, 6 }),
+              (Loaded { web->name, web->builtIn, web->enabled, web->protocol, web->rangeStart, web->rangeEnd,
+                        web->priority }));
+}
+
+TEST_F(PriorityStoreTest, NamesOutsideTheCodePageAreNeitherShownNorSentNorTouched)
+{
+    // Names the 8-bit calls would read as "Omega", "Sigma" and a second "Alpha".
+    StoreWideRule(L"\u03A9mega", 1, COS_PROTO_TCP, 1000, 1001, 1);
+    StoreWideRule(L"\u03A3igma", 1, COS_PROTO_UDP, 2000, 2001, 2);
+    StoreWideRule(L"\u0100lpha", 1, COS_PROTO_TCP, 3000, 3001, 3);
+    StoreRule("Alpha", 1, COS_PROTO_TCP, 4000, 4001, 4);
+    std::vector<std::wstring> before = WideSubkeys();
+
+    m_rules.LoadPriorities();
+    EXPECT_EQ((std::vector<Loaded> { NETBIOS, ALL_UDP, { "Alpha", 0, 1, COS_PROTO_TCP, 4000, 4001, 4 } }),
+              LoadedList());
+    EXPECT_EQ(3u, m_rules.ForeignSubkeys.size());
+
+    // An unchanged OK: the driver gets Alpha alone, and besides the built-in
+    // rules no subkey is made; the others keep their values.
+    g_showPriority = 1;
+    CosFailures failures = ApplyPriorities(m_rules);
+    EXPECT_TRUE(failures.Empty());
+    EXPECT_EQ((std::vector<std::string> { "1 4000 4001 4", "end" }), DriverTable());
+    std::vector<std::wstring> after = before;
+    after.push_back(L"ALL-UDP");
+    after.push_back(L"NETBIOS");
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, WideSubkeys());
+    EXPECT_EQ((RegValue { REG_DWORD, "4" }), ReadValues(std::string(COS_KEY_PATH) + "\\Alpha")["Priority"]);
+}
+
+TEST_F(PriorityStoreTest, AStoredBuiltInRuleWithABadValueIsLeftAloneUntilTheUserChangesIt)
+{
+    const std::string netbios = std::string(COS_KEY_PATH) + "\\NETBIOS";
+    StoreRule("NETBIOS", 1, COS_PROTO_TCP, 137, 139, 1);
+    SetStringAt(netbios, "Priority", "5");
+    std::map<std::string, RegValue> stored = ReadValues(netbios);
+
+    m_rules.LoadPriorities();
+    EXPECT_EQ((std::vector<Loaded> { NETBIOS, ALL_UDP }), LoadedList());
+    CosFailures failures;
+    StorePriorities(m_rules, failures);
+    EXPECT_TRUE(failures.Empty());
+    EXPECT_EQ(stored, ReadValues(netbios)) << "an unchanged OK";
+
+    FindRule(m_rules, "NETBIOS")->priority = 3;
+    StorePriorities(m_rules, failures);
+    EXPECT_TRUE(failures.Empty());
+    EXPECT_EQ((RegValue { REG_DWORD, "3" }), ReadValues(netbios)["Priority"]) << "after the user changed it";
+    EXPECT_EQ((RegValue { REG_DWORD, "0" }), ReadValues(netbios)["Enabled"]);
+}

@@ -1,4 +1,5 @@
 #include "CosFixture.h"
+#include <sddl.h>
 #include <cstdio>
 #include <fstream>
 
@@ -102,6 +103,33 @@ void StoreRule(const std::string& name, DWORD enabled, DWORD protocol, DWORD sta
     SetDwordAt(path, "RangeStart", start);
     SetDwordAt(path, "RangeEnd", end);
     SetDwordAt(path, "Priority", priority);
+}
+
+ReadOnlyKey::ReadOnlyKey(const std::string& path) : m_path(path)
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, READ_CONTROL | WRITE_DAC, &key) != ERROR_SUCCESS)
+        return;
+    DWORD size = 0;
+    RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, nullptr, &size);
+    m_saved.resize(size);
+    PSECURITY_DESCRIPTOR readOnly = nullptr;
+    if (size > 0 && RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, m_saved.data(), &size) == ERROR_SUCCESS &&
+        ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(A;CI;KR;;;WD)(A;;WD;;;WD)", SDDL_REVISION_1,
+                                                             &readOnly, nullptr)) {
+        m_applied = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, readOnly) == ERROR_SUCCESS;
+        LocalFree(readOnly);
+    }
+    RegCloseKey(key);
+}
+
+ReadOnlyKey::~ReadOnlyKey()
+{
+    HKEY key;
+    if (!m_applied || RegOpenKeyExA(HKEY_LOCAL_MACHINE, m_path.c_str(), 0, WRITE_DAC, &key) != ERROR_SUCCESS)
+        return;
+    RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, m_saved.data());
+    RegCloseKey(key);
 }
 
 namespace {

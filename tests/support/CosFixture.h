@@ -33,6 +33,23 @@ ULONGLONG LastWriteTime(const std::string& path);
 // Stores a rule subkey under the CoS key.
 void StoreRule(const std::string& name, DWORD enabled, DWORD protocol, DWORD start, DWORD end, DWORD priority);
 
+// Gives HKLM\path a security descriptor that grants everyone read access
+// only, as a standard user sees HKLM (and the right to change it back, for
+// the clean-up); the key's own descriptor comes back when the object goes.
+class ReadOnlyKey {
+public:
+    explicit ReadOnlyKey(const std::string& path);
+    ~ReadOnlyKey();
+    ReadOnlyKey(const ReadOnlyKey&) = delete;
+    ReadOnlyKey& operator=(const ReadOnlyKey&) = delete;
+    bool Applied() const { return m_applied; }
+
+private:
+    std::string m_path;
+    std::vector<BYTE> m_saved;
+    bool m_applied = false;
+};
+
 // The lines the stand-in driver wrote to its log file.
 std::vector<std::string> DriverLogLines();
 // The table the stand-in driver accepted last, as "protocol start end priority" rows.
