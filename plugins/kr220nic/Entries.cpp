@@ -111,18 +111,24 @@ int __cdecl CardSummaryValue(int item, char* value)
 
 int __cdecl TestName(int test)
 {
-    return static_cast<int>(GetTestNameId(test));
+    return AfxContained(0, [&] {
+        std::vector<NicTest> tests = CNicState::Get().GetSelectedTests();
+        return test >= 0 && test < static_cast<int>(tests.size())
+                   ? static_cast<int>(TestNameId(tests[static_cast<size_t>(test)]))
+                   : 0;
+    });
 }
 
 int __cdecl RunTest(int test)
 {
     return AfxContained<int>(IDS_NO_MEMORY, [&] {
-        if (test < 0 || test >= GetTestCount())
+        std::vector<NicTest> tests = CNicState::Get().GetSelectedTests();
+        if (test < 0 || test >= static_cast<int>(tests.size()))
             return static_cast<int>(IDS_NO_SUCH_TEST);
         AdapterEntry adapter;
         if (!CNicState::Get().GetSelected(adapter))
             return static_cast<int>(IDS_NO_ADAPTER);
-        return static_cast<int>(RunNicTest(test, adapter.luid));
+        return static_cast<int>(RunNicTest(tests[static_cast<size_t>(test)], adapter.luid));
     });
 }
 

@@ -22,6 +22,8 @@
 #define IDS_TEST_ADDRESS         2102
 #define IDS_TEST_COUNTERS        2103
 #define IDS_TEST_ECHO            2104
+#define IDS_TEST_GATEWAY         2105
+#define IDS_TEST_DNS             2106
 
 // Test failures
 #define IDS_LINK_DOWN            2201
@@ -33,3 +35,8 @@
 #define IDS_ECHO_NOT_SENT        2207
 #define IDS_ECHO_LOST            2208
 #define IDS_ECHO_ALTERED         2209
+#define IDS_GATEWAY_SILENT       2210
+#define IDS_GATEWAY_UNCHECKED    2211
+#define IDS_DNS_SILENT           2212
+#define IDS_DNS_REFUSES          2213
+#define IDS_DNS_UNCHECKED        2214

@@ -61,14 +61,41 @@ void CNicState::SetSelected(int index)
 {
     CLock lock(m_lock);
     ReadListOnce();
-    if (index >= 0 && index < static_cast<int>(m_adapters.size()))
+    if (index >= 0 && index < static_cast<int>(m_adapters.size())) {
         m_selected = index;
+        m_testsPlanned = false;
+    }
 }
 
 void CNicState::ClearSelection()
 {
     CLock lock(m_lock);
     m_selected = -1;
+    m_testsPlanned = false;
+}
+
+std::vector<NicTest> CNicState::GetSelectedTests()
+{
+    AdapterEntry adapter;
+    bool selected;
+    int selection;
+    {
+        CLock lock(m_lock);
+        if (m_testsPlanned)
+            return m_tests;
+        selected = m_selected >= 0;
+        selection = m_selected;
+        if (selected)
+            adapter = m_adapters[static_cast<size_t>(m_selected)];
+    }
+    // Asking the system unlocked; kept only if the selection stayed.
+    std::vector<NicTest> tests = PlanTests(selected ? &adapter : nullptr);
+    CLock lock(m_lock);
+    if (!m_testsPlanned && m_selected == selection) {
+        m_tests = tests;
+        m_testsPlanned = true;
+    }
+    return tests;
 }
 
 CPropertyPage* CNicState::GetSelectedPage()

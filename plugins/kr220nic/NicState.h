@@ -5,6 +5,7 @@
 #pragma once
 #include "AdapterList.h"
 #include "CriticalSection.h"
+#include "NicTests.h"
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ public:
     void SetSelected(int index);
     void ClearSelection();
 
+    // The tests of the selected adapter (or, with none, those every adapter
+    // has), decided on the first request after a selection and kept until
+    // the next, so that a run numbers them the same from start to end.
+    std::vector<NicTest> GetSelectedTests();
+
     // The page of the selected adapter, made on first request; null when no
     // adapter is selected.
     CPropertyPage* GetSelectedPage();
@@ -46,4 +52,6 @@ private:
     std::vector<AdapterEntry> m_adapters;
     std::vector<CPropertyPage*> m_pages;   // by adapter index
     int m_selected = -1;
+    bool m_testsPlanned = false;
+    std::vector<NicTest> m_tests;   // of the selected adapter
 };

@@ -1,6 +1,8 @@
 #include "NicTests.h"
 #include "AdapterRecords.h"
 #include "LoopbackEcho.h"
+#include "PathTests.h"
+#include <ipifcons.h>
 #include "Kr220NicResource.h"
 
 namespace {
@@ -47,43 +49,57 @@ UINT TestCounters(const NET_LUID& adapter)
     return 0;
 }
 
-UINT TestEcho(const NET_LUID&)
-{
-    return RunLoopbackEcho();
-}
-
-struct NicTest {
-    UINT nameId;
-    UINT (*run)(const NET_LUID& adapter);
-};
-
-const NicTest TESTS[] = {
-    { IDS_TEST_LINK, &TestLink },
-    { IDS_TEST_ADDRESS, &TestAddress },
-    { IDS_TEST_COUNTERS, &TestCounters },
-    { IDS_TEST_ECHO, &TestEcho },
-};
-
-bool IsTest(int test)
-{
-    return test >= 0 && test < GetTestCount();
-}
-
 } // namespace
 
-int GetTestCount()
+std::vector<NicTest> PlanTests(const AdapterEntry* adapter)
 {
-    return static_cast<int>(sizeof TESTS / sizeof TESTS[0]);
+    std::vector<NicTest> plan = { NicTest::Link, NicTest::Address };
+    PathTargets targets;
+    if (adapter && adapter->type != IF_TYPE_SOFTWARE_LOOPBACK && NetworkTestsSwitchedOn() &&
+        ReadPathTargets(adapter->luid, targets) && !targets.gateways.empty()) {
+        plan.push_back(NicTest::Gateway);
+        if (!targets.dnsServers.empty())
+            plan.push_back(NicTest::DnsServer);
+    }
+    plan.push_back(NicTest::Counters);
+    plan.push_back(NicTest::Echo);
+    return plan;
 }
 
-UINT GetTestNameId(int test)
+UINT TestNameId(NicTest test)
 {
-    return IsTest(test) ? TESTS[test].nameId : 0;
+    switch (test) {
+    case NicTest::Link:
+        return IDS_TEST_LINK;
+    case NicTest::Address:
+        return IDS_TEST_ADDRESS;
+    case NicTest::Gateway:
+        return IDS_TEST_GATEWAY;
+    case NicTest::DnsServer:
+        return IDS_TEST_DNS;
+    case NicTest::Counters:
+        return IDS_TEST_COUNTERS;
+    case NicTest::Echo:
+        return IDS_TEST_ECHO;
+    }
+    return 0;
 }
 
-UINT RunNicTest(int test, const NET_LUID& adapter)
+UINT RunNicTest(NicTest test, const NET_LUID& adapter)
 {
-    if (!IsTest(test))
-        return IDS_NO_SUCH_TEST;
-    return TESTS[test].run(adapter);
+    switch (test) {
+    case NicTest::Link:
+        return TestLink(adapter);
+    case NicTest::Address:
+        return TestAddress(adapter);
+    case NicTest::Gateway:
+        return TestGateway(adapter);
+    case NicTest::DnsServer:
+        return TestDnsServer(adapter);
+    case NicTest::Counters:
+        return TestCounters(adapter);
+    case NicTest::Echo:
+        return RunLoopbackEcho();
+    }
+    return IDS_NO_SUCH_TEST;
 }
