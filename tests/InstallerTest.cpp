@@ -22,6 +22,9 @@ const char PLUGIN_LIST_KEY[] = "SOFTWARE\\kr220dia";
 const char CPLS_KEY[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Control Panel\\Cpls";
 const char* const SHIPPED_FILES[] = { "kr220dia.exe", "kr220dia.cpl", "kr220diag.exe", "KR220NIC.DLL", "kr220ctl.dll" };
 const char RULE_NAME[] = "Installer test rule";
+// Installs keep the tests past the adapter off, so that no program these
+// tests start sends anything past this machine.
+const std::string QUIET_NETWORK = " NETWORKTESTS=0";
 
 std::string FullPath(const std::string& path)
 {
@@ -72,6 +75,16 @@ std::string RegistryString(HKEY root, const char* key, const char* name)
     if (RegGetValueA(root, key, name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
         return "<absent>";
     return value;
+}
+
+// A REG_DWORD value as text, "<absent>" when missing or of another type.
+std::string RegistryNumber(HKEY root, const char* key, const char* name)
+{
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    if (RegGetValueA(root, key, name, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
+        return "<absent>";
+    return std::to_string(value);
 }
 
 // A registry value put aside for a test: absent during it, as it was afterwards.
@@ -278,6 +291,7 @@ protected:
     // The plug-in list and the Control Panel's list as the tests found them,
     // put back afterwards.
     PutAside m_pluginList { HKEY_LOCAL_MACHINE, PLUGIN_LIST_KEY, "nicdlls" };
+    PutAside m_networkTests { HKEY_LOCAL_MACHINE, PLUGIN_LIST_KEY, "NetworkTests" };
     PutAside m_userApplet { HKEY_CURRENT_USER, CPLS_KEY, "kr220dia" };
 };
 
@@ -285,7 +299,7 @@ protected:
 
 TEST_F(InstallerTest, InstallsTheFilesRegistrationsAndShortcutAndTheProgramsWorkFromThere)
 {
-    ASSERT_EQ(0u, Msiexec("/i \"" + Package() + "\" /qn"));
+    ASSERT_EQ(0u, Msiexec("/i \"" + Package() + "\" /qn" + QUIET_NETWORK));
 
     ExpectInstalledFilesAreTheBuiltOnes();
     EXPECT_FALSE(Exists(InstallFolder() + "SIMNIC.DLL"));
@@ -338,7 +352,7 @@ TEST_F(InstallerTest, InstallsTheFilesRegistrationsAndShortcutAndTheProgramsWork
 
 TEST_F(InstallerTest, HigherVersionReplacesALowerOneAndKeepsTheUsersSettings)
 {
-    ASSERT_EQ(0u, Msiexec("/i \"" + OlderPackage() + "\" /qn"));
+    ASSERT_EQ(0u, Msiexec("/i \"" + OlderPackage() + "\" /qn" + QUIET_NETWORK));
     std::vector<InstalledProduct> before = InstalledProducts();
     ASSERT_EQ(1u, before.size());
     ASSERT_NE(KR220_PACKAGE_VERSION, before[0].version);
@@ -347,6 +361,7 @@ TEST_F(InstallerTest, HigherVersionReplacesALowerOneAndKeepsTheUsersSettings)
     RegSetKeyValueA(HKEY_LOCAL_MACHINE, PLUGIN_LIST_KEY, "nicdlls", REG_SZ, "SIMNIC.DLL;KR220NIC.DLL", 24);
     StoreRule();
 
+    // Without the property the upgrade keeps the switch as it was.
     ASSERT_EQ(0u, Msiexec("/i \"" + Package() + "\" /qn"));
     std::vector<InstalledProduct> after = InstalledProducts();
     ASSERT_EQ(1u, after.size());
@@ -354,10 +369,11 @@ TEST_F(InstallerTest, HigherVersionReplacesALowerOneAndKeepsTheUsersSettings)
     EXPECT_NE(before[0].code, after[0].code);
     ExpectInstalledFilesAreTheBuiltOnes();
     EXPECT_EQ("SIMNIC.DLL;KR220NIC.DLL", RegistryString(HKEY_LOCAL_MACHINE, PLUGIN_LIST_KEY, "nicdlls"));
+    EXPECT_EQ("0", RegistryNumber(HKEY_LOCAL_MACHINE, PLUGIN_LIST_KEY, "NetworkTests"));
     EXPECT_TRUE(RuleKept());
 
     // The lower version does not go back over it.
-    EXPECT_NE(0u, Msiexec("/i \"" + OlderPackage() + "\" /qn"));
+    EXPECT_NE(0u, Msiexec("/i \"" + OlderPackage() + "\" /qn" + QUIET_NETWORK));
     after = InstalledProducts();
     ASSERT_EQ(1u, after.size());
     EXPECT_EQ(KR220_PACKAGE_VERSION, after[0].version);
@@ -366,7 +382,7 @@ TEST_F(InstallerTest, HigherVersionReplacesALowerOneAndKeepsTheUsersSettings)
 
 TEST_F(InstallerTest, RemovalLeavesNothingOfThePackageAndKeepsTheRules)
 {
-    ASSERT_EQ(0u, Msiexec("/i \"" + Package() + "\" /qn"));
+    ASSERT_EQ(0u, Msiexec("/i \"" + Package() + "\" /qn" + QUIET_NETWORK));
     std::vector<InstalledProduct> products = InstalledProducts();
     ASSERT_EQ(1u, products.size());
     std::string name = products[0].name;
@@ -379,9 +395,25 @@ TEST_F(InstallerTest, RemovalLeavesNothingOfThePackageAndKeepsTheRules)
     EXPECT_FALSE(Exists(products[0].icon)) << products[0].icon;
     EXPECT_TRUE(ShortcutTargets(name).empty());
     EXPECT_EQ("<absent>", RegistryString(HKEY_LOCAL_MACHINE, PLUGIN_LIST_KEY, "nicdlls"));
+    EXPECT_EQ("<absent>", RegistryNumber(HKEY_LOCAL_MACHINE, PLUGIN_LIST_KEY, "NetworkTests"));
     EXPECT_EQ("<absent>", RegistryString(HKEY_LOCAL_MACHINE, CPLS_KEY, "kr220dia"));
     std::string uninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + products[0].code;
     HKEY key;
     EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, uninstallKey.c_str(), 0, KEY_READ, &key));
     EXPECT_TRUE(RuleKept());
+}
+
+TEST_F(InstallerTest, TheTestsPastTheAdapterAreOnUnlessTheAdministratorSwitchesThemOff)
+{
+    // No program runs while they are on here: nothing goes past this machine.
+    struct Case {
+        const char* properties;
+        const char* expected;
+    } cases[] = { { "", "1" }, { " NETWORKTESTS=0", "0" }, { " NETWORKTESTS=1", "1" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.properties);
+        ASSERT_EQ(0u, Msiexec("/i \"" + Package() + "\" /qn" + c.properties));
+        EXPECT_EQ(c.expected, RegistryNumber(HKEY_LOCAL_MACHINE, PLUGIN_LIST_KEY, "NetworkTests"));
+        ASSERT_EQ(0u, Msiexec("/x \"" + Package() + "\" /qn"));
+    }
 }

@@ -79,10 +79,12 @@ def main(package, arch, version, dist):
         check(bool(int(c["Attributes"]) & COMPONENT_64BIT) == x64, f"component {c['Component']}: 64-bit is not {x64}")
         check(c["Directory_"] == "INSTALLDIR", f"component {c['Component']} goes to {c['Directory_']}")
 
-    # Registry: the plug-in list from the search, and the Control Panel entry; nothing else.
+    # Registry: the plug-in list from the search, the switch of the tests past
+    # the adapter, and the Control Panel entry; nothing else.
     registry = {(r["Root"], r["Key"], r["Name"]): r["Value"] for r in table(package, "Registry")}
     expected = {
         (HKLM, "SOFTWARE\\kr220dia", "nicdlls"): "[NICDLLS]",
+        (HKLM, "SOFTWARE\\kr220dia", "NetworkTests"): "[NETWORKTESTSVALUE]",
         (HKLM, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Control Panel\\Cpls", "kr220dia"): "[#kr220dia.cpl]",
     }
     check(registry == expected, f"registry values {registry}, not {expected}")
@@ -94,6 +96,14 @@ def main(package, arch, version, dist):
           f"NICDLLS is not searched in the installed value: {locator}")
     check(locator.get("Type") == str(LOCATOR_RAW | (LOCATOR_64BIT if x64 else 0)),
           f"NICDLLS search type {locator.get('Type')}")
+    # The switch: on ("#1", a REG_DWORD) unless the registry or NETWORKTESTS says otherwise.
+    check(properties.get("NETWORKTESTSVALUE") == "#1", f"default switch {properties.get('NETWORKTESTSVALUE')}")
+    locator = locators.get(searches.get("NETWORKTESTSVALUE"), {})
+    check((locator.get("Root"), locator.get("Key"), locator.get("Name")) == (HKLM, "SOFTWARE\\kr220dia", "NetworkTests"),
+          f"NETWORKTESTSVALUE is not searched in the installed value: {locator}")
+    actions = {r["Action"]: r for r in table(package, "CustomAction")}
+    check(actions.get("NetworkTestsFromCommandLine", {}).get("Target") == "#[NETWORKTESTS]",
+          f"NETWORKTESTS is not taken from the command line: {actions}")
 
     # The Start menu shortcut to the program.
     shortcuts = table(package, "Shortcut")
