@@ -265,8 +265,17 @@ bool NetworkTestsSwitchedOn()
 UINT TestGateway(const NET_LUID& adapter)
 {
     PathTargets targets;
-    if (!ReadPathTargets(adapter, targets))
-        return IDS_ADAPTER_GONE;
+    return ReadPathTargets(adapter, targets) ? TestGatewayOf(targets) : IDS_ADAPTER_GONE;
+}
+
+UINT TestDnsServer(const NET_LUID& adapter)
+{
+    PathTargets targets;
+    return ReadPathTargets(adapter, targets) ? TestDnsServerOf(targets) : IDS_ADAPTER_GONE;
+}
+
+UINT TestGatewayOf(const PathTargets& targets)
+{
     switch (TryHosts(targets, targets.gateways, ECHO_TRIES, &EchoOnce)) {
     case Outcome::Answered:
         return 0;
@@ -277,11 +286,8 @@ UINT TestGateway(const NET_LUID& adapter)
     }
 }
 
-UINT TestDnsServer(const NET_LUID& adapter)
+UINT TestDnsServerOf(const PathTargets& targets)
 {
-    PathTargets targets;
-    if (!ReadPathTargets(adapter, targets))
-        return IDS_ADAPTER_GONE;
     CWinsock winsock;
     if (!winsock.Started())
         return IDS_STACK_UNAVAILABLE;

@@ -25,3 +25,8 @@ UINT TestGateway(const NET_LUID& adapter);
 // 0 when one DNS server answers, else the id of the text that says why not.
 // Ends within about 3 seconds.
 UINT TestDnsServer(const NET_LUID& adapter);
+
+// The same on targets as given, such as an IPv6 router, which this Wine's IP
+// Helper never lists.
+UINT TestGatewayOf(const PathTargets& targets);
+UINT TestDnsServerOf(const PathTargets& targets);

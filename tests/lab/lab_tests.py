@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""The shipped plug-in's tests past the adapter, on the lab network.
+
+Makes the lab (scripts/lab.sh: a client and its router in network namespaces
+of our own), runs kr220diag.exe in the client's namespace in every state of
+the lab that matters, and removes the lab afterwards, also after a failure.
+No packet leaves the lab: the client's only adapter besides its loopback is
+the lab's, and the router has no way out. Where this machine cannot make the
+lab (no root, no namespaces), says so and ends with the skip code.
+
+    lab_tests.py DIST_DIR
+"""
+import json
+import os
+import signal
+import subprocess
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+LAB = [os.path.join(ROOT, "scripts", "lab.sh")]
+SKIPPED = 77
+ADAPTER = "kr220c0"
+WINE = "/usr/lib/wine/wine64"
+TODAYS_TESTS = ["Link status", "IP address", "Frame counters", "Loopback echo"]
+ALL_TESTS = ["Link status", "IP address", "Default gateway", "DNS server", "Frame counters", "Loopback echo"]
+ROUTER_SILENT = "The router (the adapter's default gateway, listed on the Addresses page) does not answer."
+DNS_SILENT = "The DNS server (listed on the Addresses page) does not answer."
+DNS_REFUSES = "The DNS server answers but refuses to resolve names."
+
+failures = []
+
+
+def lab(*arguments, check=True):
+    return subprocess.run(["sh"] + LAB + list(arguments), check=check, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True)
+
+
+def in_client(*command):
+    return lab("exec", *command, check=False)
+
+
+def in_router(*command):
+    lab("gw", *command)
+
+
+def set_switch(value):
+    """NetworkTests in the lab prefix: a number, or None for no value."""
+    key = "HKLM\\SOFTWARE\\kr220dia"
+    if value is None:
+        in_client(WINE, "reg", "delete", key, "/v", "NetworkTests", "/f")
+    else:
+        in_client(WINE, "reg", "add", key, "/v", "NetworkTests", "/t", "REG_DWORD", "/d", str(value), "/f")
+
+
+def run_tests(diag):
+    """The lab adapter's run: its tests' names and outcomes, and the result text."""
+    done = in_client(WINE, diag, "--json", "test", "--adapter", ADAPTER)
+    try:
+        report = json.loads(done.stdout[done.stdout.index("{"):])
+        adapter = report["adapters"][0]
+        return [(t["name"], t["outcome"]) for t in adapter["tests"]], adapter["result"]["text"] or ""
+    except (ValueError, KeyError, IndexError):
+        return [("no report", done.stdout)], ""
+
+
+def expect(case, diag, tests, outcomes, text=""):
+    """The run gives these tests, in order, with these outcomes, and a result text starting with text."""
+    got, result = run_tests(diag)
+    wanted = list(zip(tests, outcomes))
+    ok = got == wanted and result.startswith(text)
+    print(("passed  " if ok else "FAILED  ") + case)
+    if not ok:
+        failures.append(case)
+        print(f"    expected {wanted}, result starting {text!r}\n    got      {got}, result {result!r}")
+
+
+def passing(tests):
+    return ["passed"] * len(tests)
+
+
+def failing_at(tests, test):
+    index = tests.index(test)
+    return ["passed"] * index + ["failed"]
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    diag = os.path.join(sys.argv[1], "kr220diag.exe")
+    if lab("can", check=False).returncode != 0:
+        print("lab tests skipped: this machine cannot make network namespaces (they need root, ip and dnsmasq)")
+        return SKIPPED
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    try:
+        lab("up")
+        in_client(WINE, "wineboot", "-i")
+        set_switch(1)
+
+        expect("the router and the DNS server answer", diag, ALL_TESTS, passing(ALL_TESTS))
+
+        in_router("sysctl", "-q", "-w", "net.ipv4.icmp_echo_ignore_all=1")
+        expect("the router does not answer echoes", diag, ALL_TESTS[:3], failing_at(ALL_TESTS, "Default gateway"),
+               ROUTER_SILENT)
+        in_router("sysctl", "-q", "-w", "net.ipv4.icmp_echo_ignore_all=0")
+
+        lab("dns", "stop")
+        expect("the DNS server is stopped", diag, ALL_TESTS[:4], failing_at(ALL_TESTS, "DNS server"), DNS_SILENT)
+        lab("dns", "start", "--refusing-dns")
+        expect("the DNS server refuses", diag, ALL_TESTS[:4], failing_at(ALL_TESTS, "DNS server"), DNS_REFUSES)
+        lab("dns", "stop")
+        lab("dns", "start")
+
+        # A silent router first, the lab's router second: one answer is enough.
+        in_client("ip", "route", "replace", "default", "via", "192.0.2.3", "metric", "10")
+        in_client("ip", "route", "add", "default", "via", "192.0.2.1", "metric", "20")
+        expect("a second router of which one answers", diag, ALL_TESTS, passing(ALL_TESTS))
+        in_client("ip", "route", "flush", "exact", "0.0.0.0/0")
+        in_client("ip", "route", "add", "default", "via", "192.0.2.1")
+
+        with open("/etc/netns/kr220lab-client/resolv.conf", "w") as resolv:
+            resolv.write("nameserver 2001:db8::1\n")
+        expect("an IPv6 DNS server", diag, ALL_TESTS, passing(ALL_TESTS))
+        with open("/etc/netns/kr220lab-client/resolv.conf", "w") as resolv:
+            resolv.write("nameserver 192.0.2.1\n")
+
+        # This Wine's IP Helper lists no IPv6 router, so an adapter with only
+        # one has no tests past it here (the plug-in's own tests give it an
+        # IPv6 router, whose echo this Wine cannot send: "could not check").
+        in_client("ip", "route", "del", "default", "via", "192.0.2.1")
+        expect("an IPv6 router only", diag, TODAYS_TESTS, passing(TODAYS_TESTS))
+        in_client("ip", "-6", "route", "del", "default", "via", "2001:db8::1")
+        expect("no router at all", diag, TODAYS_TESTS, passing(TODAYS_TESTS))
+        in_client("ip", "route", "add", "default", "via", "192.0.2.1")
+
+        for switch in (0, None):
+            set_switch(switch)
+            expect(f"NetworkTests {'missing' if switch is None else switch}", diag, TODAYS_TESTS,
+                   passing(TODAYS_TESTS))
+    finally:
+        lab("down", check=False)
+    print(f"{len(failures)} lab case(s) failed" if failures else "every lab case passed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
