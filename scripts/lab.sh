@@ -100,9 +100,12 @@ demo() {
     in_client /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
     KR220_WINEPREFIX="$LAB_PREFIX" install_wine_fonts
     in_client /usr/lib/wine/wine64 reg add 'HKLM\SOFTWARE\kr220dia' /v NetworkTests /t REG_DWORD /d 1 /f >/dev/null 2>&1
-    [ -n "$DISPLAY" ] || { start_display; trap 'stop_display; down' EXIT INT TERM; }
-    echo "The lab is up: select kr220c0 and press \"Test Chip\" on the Diagnostics page."
     in_client /usr/lib/wine/wine64 "$ROOT/dist/win64/kr220diag.exe" test --adapter "$CLIENT_LINK" || true
+    if [ -z "$DISPLAY" ] || ! xdpyinfo >/dev/null 2>&1; then
+        echo "No display: the dialog is not opened."
+        return
+    fi
+    echo "The lab is up: select kr220c0 and press \"Test Chip\" on the Diagnostics page."
     in_client /usr/lib/wine/wine64 "$ROOT/dist/win64/kr220dia.exe"
 }
 
