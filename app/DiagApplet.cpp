@@ -18,6 +18,11 @@ void term_func()
 
 LONG CDiagApplet::OnDblClk(HWND, LPARAM, LPARAM)
 {
+    // A host that opens the applet again while its dialog runs gets that one.
+    if (m_pDialog) {
+        m_pDialog->OnTrayOpen();
+        return 0;
+    }
     // Each opening lists the adapters afresh and releases them when it ends.
     CAdapterSet adapters;
     m_adapters = &adapters;
@@ -25,6 +30,7 @@ LONG CDiagApplet::OnDblClk(HWND, LPARAM, LPARAM)
     std::set_terminate(&term_func);
     m_pDialog->DoModal();
     delete m_pDialog;
+    m_pDialog = nullptr;
     m_adapters = nullptr;
     // The branding copies stay until the host unloads the applet (OnExit),
     // so a later CPL_NEWINQUIRE or run in this load still shows them.

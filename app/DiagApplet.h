@@ -21,7 +21,7 @@ public:
     // no dialog running it is dropped.
     void ForwardLogText(const CString* text);
 
-    CDiagDialog* m_pDialog = nullptr;    // the dialog of the current or last run
+    CDiagDialog* m_pDialog = nullptr;    // the dialog while it runs
     CAdapterSet* m_adapters = nullptr;   // the adapters of the running dialog
 };
 

@@ -46,9 +46,13 @@ protected:
     // 240 of the template's id) gives to its list and combo boxes.
     void ExecuteDlgInit();
 
+    // The window a modal run disables and the dialog is owned by: the
+    // parent, else the active top-level window of this thread, else none.
+    // A dialog that must never block another window returns null.
+    virtual HWND ModalOwner() const;
+
 private:
     BOOL CreateOwned(HWND owner);
-    HWND ModalOwner() const;
     void RunModalLoop();
 
     bool m_inModalLoop = false;

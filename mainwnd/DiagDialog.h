@@ -36,6 +36,9 @@ public:
     void OnCancel() override;
     // Ctrl+Tab and the like switch the sheet's pages; the rest is the dialog's.
     BOOL PreTranslateMessage(MSG* msg) override;
+    // None: the dialog runs beside its host (a Control Panel window stays
+    // usable, also while the dialog waits in the notification area).
+    HWND ModalOwner() const override { return nullptr; }
 
     // Shows the current adapter's link state and frame counts in the icon.
     void RefreshTrayIcon();
@@ -43,7 +46,8 @@ public:
     void OnTrayTimer();
     // Instead of ending: keep the icon, hide the dialog, keep monitoring.
     void HideToTray();
-    // "&Open" from the icon: the dialog comes back in front.
+    // "&Open" from the icon, or a second opening of the applet: the dialog
+    // comes back in front.
     void OnTrayOpen();
     static void CALLBACK TrayTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
 

@@ -18,9 +18,9 @@ constexpr UINT TEST_ABORTED = 0x80000017u;
 // How long a stop waits for the worker before it gives up on it.
 constexpr DWORD TEST_STOP_WAIT_MS = 10000;
 
-// The most the worker's stack may grow to. A run only calls the plug-in's
-// entry points, which need little; a small stack keeps a run's memory small.
-constexpr UINT TEST_WORKER_STACK = 256 * 1024;
+// The worker's stack: the program's default, as any thread of the plug-in's
+// own would have, for a plug-in test may need much of it.
+constexpr UINT TEST_WORKER_STACK = 0;
 
 class CTestWorker {
 public:

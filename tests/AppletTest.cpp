@@ -1,7 +1,9 @@
 // The applet file hosted the way a Control Panel host does it: loaded as a
 // library, driven through its exported CPlApplet.
-#include "TestSupport.h"
 #include "DiagApp.h"
+#include "DiagDialog.h"
+#include "TestSupport.h"
+#include "resource.h"
 #include <cpl.h>
 #include <gtest/gtest.h>
 
@@ -236,4 +238,79 @@ TEST_F(AppletTest, PluginsBesideTheAppletFileAreFoundWhereverTheHostIs)
     DeleteFileA(applet.c_str());
     DeleteFileA(plugin.c_str());
     RemoveDirectoryA(folder.c_str());
+}
+
+namespace {
+
+// Cancels every visible dialog of this thread but the one given; counts them.
+thread_local HWND t_firstDialog = nullptr;
+thread_local int t_otherDialogs = 0;
+
+BOOL CALLBACK CancelOtherDialog(HWND window, LPARAM)
+{
+    char className[32];
+    GetClassNameA(window, className, sizeof className);
+    if (window != t_firstDialog && strcmp(className, "#32770") == 0 && IsWindowVisible(window)) {
+        ++t_otherDialogs;
+        PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+    }
+    return TRUE;
+}
+
+void CALLBACK CancelOtherDialogs(HWND, UINT, UINT_PTR, DWORD)
+{
+    EnumThreadWindows(GetCurrentThreadId(), &CancelOtherDialog, 0);
+}
+
+} // namespace
+
+TEST_F(AppletTest, AnActiveHostStaysUsableWhileTheDialogRunsAndAfterItHidesToTheTray)
+{
+    SimScenarioFile scenario("SIMNIC", "adapter=Applet adapter\n");
+    m_key.SetString("nicdlls", "SIMNIC.DLL");
+    HWND host = CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                                nullptr);
+    SetForegroundWindow(host);
+    SetActiveWindow(host);
+    ASSERT_EQ(host, GetActiveWindow());
+    ASSERT_EQ(1, Call(CPL_INIT));
+
+    OpenApplet(host, [&](HWND dialog) {
+        EXPECT_EQ(nullptr, GetWindow(dialog, GW_OWNER));
+        EXPECT_TRUE(IsWindowEnabled(host));
+        // Hidden in the notification area, the dialog's run goes on.
+        SendMessageA(GetDlgItem(dialog, IDC_TRAY_CHECK), BM_SETCHECK, BST_CHECKED, 0);
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        EXPECT_FALSE(IsWindowVisible(dialog));
+        EXPECT_TRUE(IsWindowEnabled(host));
+        SendMessageA(dialog, WM_TRAY_CALLBACK, IDR_TRAY, WM_LBUTTONDBLCLK);
+        SendMessageA(GetDlgItem(dialog, IDC_TRAY_CHECK), BM_SETCHECK, BST_UNCHECKED, 0);
+    });
+    EXPECT_TRUE(IsWindowEnabled(host));
+    EXPECT_EQ(0, Call(CPL_EXIT));
+    DestroyWindow(host);
+}
+
+TEST_F(AppletTest, OpeningTheAppletAgainWhileItRunsBringsTheRunningDialogBack)
+{
+    SimScenarioFile scenario("SIMNIC", "adapter=Applet adapter\n");
+    m_key.SetString("nicdlls", "SIMNIC.DLL");
+    ASSERT_EQ(1, Call(CPL_INIT));
+    OpenApplet(nullptr, [&](HWND dialog) {
+        // Hidden in the notification area, as the second opening may find it.
+        SendMessageA(GetDlgItem(dialog, IDC_TRAY_CHECK), BM_SETCHECK, BST_CHECKED, 0);
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        ASSERT_FALSE(IsWindowVisible(dialog));
+
+        // A second dialog, should one open, is cancelled and counted.
+        t_firstDialog = dialog;
+        t_otherDialogs = 0;
+        UINT_PTR timer = SetTimer(nullptr, 0, 100, &CancelOtherDialogs);
+        EXPECT_EQ(0, Call(CPL_DBLCLK));
+        KillTimer(nullptr, timer);
+        EXPECT_EQ(0, t_otherDialogs);
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        SendMessageA(GetDlgItem(dialog, IDC_TRAY_CHECK), BM_SETCHECK, BST_UNCHECKED, 0);
+    });
+    EXPECT_EQ(0, Call(CPL_EXIT));
 }

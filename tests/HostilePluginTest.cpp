@@ -277,3 +277,19 @@ TEST_F(ForeignMessageTest, JunkMessagesFromOutsideChangeNothing)
     EXPECT_FALSE(IsWindowEnabled(Control(STOP_TESTING)));
     Close();
 }
+
+TEST_F(HostileProgramTest, ATestThatNeedsALargeStackRunsAsOnAnyThreadOfTheProgram)
+{
+    Start("deep-stack");
+    OpenDiagnostics();
+    PostMessageA(Control(TEST_CHIP), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitForResult());
+    EXPECT_EQ("Diagnostic test passed.", ControlText(Control(TEST_LOG)));
+    Close();
+
+    // The console program runs the same tests on the same worker.
+    ChildProcess console(DistFolder() + "kr220diag.exe", "test", ChildOptions { true, false });
+    ASSERT_TRUE(console.Started());
+    EXPECT_EQ(0u, console.WaitForExit(60000)) << console.Output() << console.Errors();
+    EXPECT_NE(std::string::npos, console.Output().find("Result: Diagnostic test passed.")) << console.Output();
+}

@@ -15,6 +15,8 @@
 //   select-fails         SelectCard always fails
 //   select-fails-in-run  SelectCard fails while a RunTest is in progress
 //   new-page-each-call   GetNicTab makes a new page on every call
+//   deep-stack           RunTest uses 1.2 MB of stack, as a deep recursion or a
+//                        large local buffer of a real plug-in would
 #include "Guard.h"
 #include "HostileResource.h"
 #include "PluginExports.h"
@@ -33,6 +35,7 @@ const int NORMAL_TESTS = 2;
 const int MANY_TESTS = 100000;
 const int OVERLONG_TEXT = 400;
 const DWORD SLOW_TEST_MS = 300;
+const size_t DEEP_STACK_BYTES = 1200 * 1024;
 
 std::string g_misbehaviour;
 int g_selected = -1;
@@ -170,9 +173,24 @@ int __cdecl TestName(int test)
     return Misbehaves("missing-names") ? IDS_HOSTILE_MISSING + test : IDS_HOSTILE_TEST;
 }
 
+namespace {
+
+// Touches every page of a large local buffer, so that the stack really grows.
+int UseDeepStack()
+{
+    volatile char buffer[DEEP_STACK_BYTES];
+    for (size_t at = 0; at < sizeof buffer; at += 4096)
+        buffer[at] = static_cast<char>(at);
+    return buffer[DEEP_STACK_BYTES - 4096] == 0 ? 0 : 0;
+}
+
+} // namespace
+
 int __cdecl RunTest(int)
 {
     InterlockedIncrement(&g_testsRunning);
+    if (Misbehaves("deep-stack"))
+        UseDeepStack();
     if (Misbehaves("endless-run"))
         WaitForSingleObject(g_never, INFINITE);
     if (Misbehaves("slow-tests"))
