@@ -99,10 +99,15 @@ void WriteDriverParameters(const std::string& path, const CosPlatform& platform,
     std::set<std::string> written;
     for (const DriverParameter& parameter : parameters)
         written.insert(parameter.name);
-    bool whole = true;
+    // The first refusal's reason is the one told: later writes may succeed.
+    LONG refusal = ERROR_SUCCESS;
+    auto noteRefusal = [&] {
+        if (refusal == ERROR_SUCCESS)
+            refusal = key.LastResult();
+    };
     for (const auto& [name, value] : before) {
         if (IsParameterValue(name) && !written.count(name) && !key.DeleteValue(name.c_str()))
-            whole = false;
+            noteRefusal();
     }
     for (const DriverParameter& parameter : parameters) {
         CRegistryKey::Value value = ParameterValue(parameter.value, platform);
@@ -110,10 +115,11 @@ void WriteDriverParameters(const std::string& path, const CosPlatform& platform,
         if (old != before.end() && old->second.type == value.type && old->second.data == value.data)
             continue;
         if (!key.WriteValue(parameter.name.c_str(), value.type, value.data))
-            whole = false;
+            noteRefusal();
     }
+    bool whole = refusal == ERROR_SUCCESS;
     if (!whole)
-        failures.Add("write the driver parameters into HKEY_LOCAL_MACHINE\\" + path, static_cast<DWORD>(key.LastResult()));
+        failures.Add("write the driver parameters into HKEY_LOCAL_MACHINE\\" + path, static_cast<DWORD>(refusal));
     if (stamps && whole)
         stamps->Note(path, key, digest);
     else if (stamps)

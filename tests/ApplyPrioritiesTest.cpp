@@ -2,6 +2,7 @@
 // and in every adapter key of the driver family, and the commands the
 // stand-in driver received.
 #include "CosFixture.h"
+#include "ImportHook.h"
 #include <algorithm>
 #include <cstring>
 
@@ -384,4 +385,55 @@ TEST_F(ApplyPrioritiesTest, AnAdapterKeyChangedSinceTheLastOkIsWrittenAgain)
     EXPECT_TRUE(ApplyPriorities(m_rules).Empty());
     for (const std::string& key : m_adapters.Receivers())
         EXPECT_EQ(Number(53), ReadValues(key, "COS")["COSUDPStart00"]) << key;
+}
+
+namespace {
+
+// The registry's value writes as this program makes them, with one value
+// name refused after its key was opened.
+decltype(&RegSetValueExA) g_systemSetValue;
+const char* g_refusedValue = nullptr;
+
+LONG WINAPI SetValueRefusingOne(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size)
+{
+    if (g_refusedValue && name && strcmp(name, g_refusedValue) == 0)
+        return ERROR_ACCESS_DENIED;
+    return g_systemSetValue(key, name, reserved, type, data, size);
+}
+
+} // namespace
+
+TEST_F(ApplyPrioritiesTest, AParameterValueTheRegistryRefusesIsReportedAndWrittenByTheNextOk)
+{
+    m_rules.LoadPriorities();
+    m_rules.LinkNewPriority(Rule("web", COS_PROTO_TCP, 80, 80, 3, 1));
+    g_showPriority = 1;
+    g_systemSetValue = RedirectImport("RegSetValueExA", &SetValueRefusingOne);
+    g_refusedValue = "COSTCPStart00";
+    CosFailures failures = ApplyPriorities(m_rules);
+    g_refusedValue = nullptr;
+    RedirectImport("RegSetValueExA", g_systemSetValue);
+
+    // Every key of driver parameters refused the value; the CoS key is the first of them.
+    ASSERT_FALSE(failures.steps.empty());
+    EXPECT_EQ(std::string("write the driver parameters into HKEY_LOCAL_MACHINE\\") + COS_KEY_PATH,
+              failures.steps[0].what);
+    for (const CosFailure& failure : failures.steps) {
+        EXPECT_EQ(0u, failure.what.find("write the driver parameters into ")) << failure.what;
+        EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), failure.error) << failure.what;
+    }
+    // The key's stamp does not claim the refused value: the next OK writes it.
+    EXPECT_TRUE(ApplyPriorities(m_rules).Empty());
+    EXPECT_EQ(Number(80), ReadValues(COS_KEY_PATH)["COSTCPStart00"]);
+}
+
+TEST(CosFailuresTest, TheHintForAdministratorRightsStaysWhenALaterStepFailsOtherwise)
+{
+    CosFailures failures;
+    failures.Add("store the rule \"web\"", ERROR_ACCESS_DENIED);
+    failures.Add("give the priority rules to the driver", ERROR_GEN_FAILURE);
+    failures.tableRefused = true;
+    std::string text = DescribeCosFailures(failures);
+    EXPECT_NE(std::string::npos, text.find("Administrator rights are needed")) << text;
+    EXPECT_NE(std::string::npos, text.find("prioritisation was left off")) << text;
 }

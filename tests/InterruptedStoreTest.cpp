@@ -5,6 +5,7 @@
 // a filter that runs only the child's part.
 #include "ChildProcess.h"
 #include "CosFixture.h"
+#include "ImportHook.h"
 #include <algorithm>
 #include <cstring>
 
@@ -65,42 +66,11 @@ LONG WINAPI CountedDeleteValue(HKEY key, LPCSTR name)
 // something at the counted ones.
 void CountRegistryChanges()
 {
-    g_setValue = &RegSetValueExA;
-    g_createKey = &RegCreateKeyExA;
-    g_deleteTree = &RegDeleteTreeA;
-    g_deleteKey = &RegDeleteKeyA;
-    g_deleteValue = &RegDeleteValueA;
-    const struct {
-        const char* name;
-        void* counted;
-    } hooks[] = {
-        { "RegSetValueExA", reinterpret_cast<void*>(&CountedSetValue) },
-        { "RegCreateKeyExA", reinterpret_cast<void*>(&CountedCreateKey) },
-        { "RegDeleteTreeA", reinterpret_cast<void*>(&CountedDeleteTree) },
-        { "RegDeleteKeyA", reinterpret_cast<void*>(&CountedDeleteKey) },
-        { "RegDeleteValueA", reinterpret_cast<void*>(&CountedDeleteValue) },
-    };
-    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
-    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    for (auto* library = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); library->Name;
-         ++library) {
-        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->OriginalFirstThunk);
-        auto* addresses = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
-        for (; names->u1.AddressOfData; ++names, ++addresses) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
-                continue;
-            const char* name = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData)->Name;
-            for (const auto& hook : hooks) {
-                if (strcmp(name, hook.name) != 0)
-                    continue;
-                DWORD protection;
-                VirtualProtect(&addresses->u1.Function, sizeof(void*), PAGE_READWRITE, &protection);
-                addresses->u1.Function = reinterpret_cast<ULONG_PTR>(hook.counted);
-                VirtualProtect(&addresses->u1.Function, sizeof(void*), protection, &protection);
-            }
-        }
-    }
+    g_setValue = RedirectImport("RegSetValueExA", &CountedSetValue);
+    g_createKey = RedirectImport("RegCreateKeyExA", &CountedCreateKey);
+    g_deleteTree = RedirectImport("RegDeleteTreeA", &CountedDeleteTree);
+    g_deleteKey = RedirectImport("RegDeleteKeyA", &CountedDeleteKey);
+    g_deleteValue = RedirectImport("RegDeleteValueA", &CountedDeleteValue);
 }
 
 // What the user does in the child before OK: deletes one rule, adds one,
