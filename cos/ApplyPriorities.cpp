@@ -165,6 +165,10 @@ CosFailures ApplyPriorities(CPriorityRules& rules)
         // driver gets them as they are stored, never an empty table.
         driverForm = rules.NormalizedCopy();
     }
+    // Where the user saw the rules, a missing control library is told:
+    // the rules may be stored, but the driver does not have them.
+    if (g_showPriority && !driver.IsLoaded())
+        failures.Add(std::string("load the driver's control library ") + DRIVER_CONTROL_LIBRARY, driver.LoadError());
     std::vector<CosTableRecord> table = BuildCosTable(driverForm);
     FreePriorityChain(driverForm);
     int tableResult = driver.SetTable(table.data(), static_cast<int>(table.size()));

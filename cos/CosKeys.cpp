@@ -25,8 +25,10 @@ bool IsDriverInstanceService(const std::string& name)
 // A network class subkey whose "InfSection" names the driver family.
 bool IsDriverClassKey(HKEY classKey, const std::string& name)
 {
+    // Read access is enough to know: a key that refuses writes is still the
+    // driver's, and its writer says so.
     CRegistryKey adapter;
-    if (!adapter.Create(classKey, name.c_str()))
+    if (adapter.OpenToRead(classKey, name.c_str()) != ERROR_SUCCESS)
         return false;
     char section[257] = "";
     DWORD size = 256;
@@ -53,7 +55,7 @@ std::vector<std::string> CosKeyPaths()
                            : platform.platformId == VER_PLATFORM_WIN32_WINDOWS ? WIN9X_NET_CLASS_KEY
                                                                                      : NET_CLASS_KEY;
     CRegistryKey key;
-    if (!key.Create(HKEY_LOCAL_MACHINE, searched))
+    if (key.OpenToRead(HKEY_LOCAL_MACHINE, searched) != ERROR_SUCCESS)
         return paths;
     for (const std::string& name : key.SubkeyNames()) {
         bool match = platform.IsOldNt() ? IsDriverInstanceService(name) : IsDriverClassKey(key, name);

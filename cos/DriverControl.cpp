@@ -8,6 +8,8 @@ CDriverControl::CDriverControl() : m_library(LoadOwnLibrary(DRIVER_CONTROL_LIBRA
     if (m_library)
         m_command = reinterpret_cast<LumControlIfCmdProc>(
             reinterpret_cast<void*>(GetProcAddress(m_library, "LumControlIfCmd")));
+    if (!m_command)
+        m_loadError = GetLastError() ? GetLastError() : static_cast<DWORD>(ERROR_MOD_NOT_FOUND);
 }
 
 CDriverControl::~CDriverControl()

@@ -1,6 +1,6 @@
 // CDriverControl: the adapter driver's control library ("kr220ctl.dll") for
 // as long as the object lives. Without the library or its entry every
-// command is skipped and counts as taken.
+// command is skipped and counts as taken; LoadError tells why it is missing.
 #pragma once
 #include <cstdint>
 #include <windows.h>
@@ -33,6 +33,8 @@ public:
     ~CDriverControl();
 
     bool IsLoaded() const { return m_command != nullptr; }
+    // The system's reason the library or its entry could not be had; 0 when loaded.
+    DWORD LoadError() const { return m_loadError; }
     // COS_CMD_SET_ENABLED with 1 (on) or 0 (off). Each command returns what
     // the driver answered: 0 when it took the command.
     int SetEnabled(bool on);
@@ -44,4 +46,5 @@ private:
 
     HMODULE m_library = nullptr;
     LumControlIfCmdProc m_command = nullptr;
+    DWORD m_loadError = 0;
 };

@@ -208,7 +208,9 @@ TEST_F(ApplyPrioritiesTest, WithoutTheDriverLibraryTheRestStillRuns)
     m_rules.LinkNewPriority(Rule("web", COS_PROTO_TCP, 80, 80, 3, 1));
     CosFailures failures = ApplyPriorities(m_rules);
     MoveFileA(aside.c_str(), library.c_str());
-    EXPECT_TRUE(failures.Empty()) << "a missing driver library is no failure";
+    // Told, since the driver does not have the rules; the rest ran.
+    ASSERT_EQ(1u, failures.steps.size());
+    EXPECT_EQ("load the driver's control library kr220ctl.dll", failures.steps[0].what);
 
     EXPECT_EQ(Number(80), ReadValues(COS_KEY_PATH)["COSTCPStart00"]);
     EXPECT_TRUE(DriverLogLines().empty());
@@ -436,4 +438,45 @@ TEST(CosFailuresTest, TheHintForAdministratorRightsStaysWhenALaterStepFailsOther
     std::string text = DescribeCosFailures(failures);
     EXPECT_NE(std::string::npos, text.find("Administrator rights are needed")) << text;
     EXPECT_NE(std::string::npos, text.find("prioritisation was left off")) << text;
+}
+
+TEST_F(ApplyPrioritiesTest, AMissingControlLibraryIsToldWhereTheUserSawTheRules)
+{
+    const std::string library = TestFolder() + "kr220ctl.dll";
+    const std::string away = library + ".away";
+    ASSERT_TRUE(MoveFileA(library.c_str(), away.c_str()));
+    m_rules.LoadPriorities();
+    m_rules.LinkNewPriority(Rule("web", COS_PROTO_TCP, 80, 80, 3, 1));
+    g_showPriority = 0;
+    CosFailures hidden = ApplyPriorities(m_rules);   // the page is not shown: nothing to tell
+    g_showPriority = 1;
+    CosFailures shown = ApplyPriorities(m_rules);
+    MoveFileA(away.c_str(), library.c_str());
+
+    EXPECT_TRUE(hidden.Empty());
+    ASSERT_EQ(1u, shown.steps.size());
+    EXPECT_EQ("load the driver's control library kr220ctl.dll", shown.steps[0].what);
+    EXPECT_EQ(static_cast<DWORD>(ERROR_MOD_NOT_FOUND), shown.steps[0].error);
+    EXPECT_EQ(CosFailures::Stored::Everything, shown.stored);
+    EXPECT_EQ(5u, ReadValues(std::string(COS_KEY_PATH) + "\\web").size()) << "the rule is stored all the same";
+}
+
+TEST_F(ApplyPrioritiesTest, AnAdapterKeyThatRefusesWritesIsToldAndTheOthersGetTheirValues)
+{
+    const std::string classKey = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}\\";
+    ScratchRegistryKey writable(classKey + "9801");
+    ScratchRegistryKey refusing(classKey + "9802");
+    writable.SetString("InfSection", "ZRL58XX");
+    refusing.SetString("InfSection", "ZRL58XX");
+    ReadOnlyKey readOnly(refusing.Path());
+    ASSERT_TRUE(readOnly.Applied());
+
+    m_rules.LoadPriorities();
+    m_rules.LinkNewPriority(Rule("web", COS_PROTO_TCP, 80, 80, 3, 1));
+    g_showPriority = 1;
+    CosFailures failures = ApplyPriorities(m_rules);
+    ASSERT_EQ(1u, failures.steps.size());
+    EXPECT_EQ("open the key HKEY_LOCAL_MACHINE\\" + refusing.Path(), failures.steps[0].what);
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), failures.steps[0].error);
+    EXPECT_EQ(Number(80), ReadValues(writable.Path())["COSTCPStart00"]);
 }
