@@ -176,9 +176,15 @@ Outcome TestAdapter(const ListedAdapter& adapter, const Options& options, Json& 
     if (stopped)
         result = TEST_ABORTED;
 
+    // A list the run had to cut short is no pass: its other tests never ran.
+    bool cut = false;
     Json text = nullptr;
     try {
+        cut = ended && result == 0 && !stopped && TestListIsCut(adapter.card);
         std::string resultText = TestResultText(result, adapter.card).GetString();
+        if (cut)
+            resultText = "The plug-in names more than " + std::to_string(NIC_LIST_LIMIT) + " tests; only the first " +
+                         std::to_string(NIC_LIST_LIMIT) + " ran, so this is no pass.";
         text = Utf8(resultText);
         if (!options.json)
             PrintLine("  Result: " + resultText);
@@ -188,12 +194,12 @@ Outcome TestAdapter(const ListedAdapter& adapter, const Options& options, Json& 
         if (!options.json)
             PrintLine("  Result: (plug-in error)");
     }
-    entry["result"] = { { "code", result }, { "passed", result == 0 }, { "text", text } };
+    entry["result"] = { { "code", result }, { "passed", result == 0 && !cut }, { "text", text } };
     if (lines.HadPluginError())
         return Outcome::PluginError;
     if (stopped)
         return Outcome::Stopped;
-    return result == 0 ? Outcome::Passed : Outcome::Failed;
+    return result == 0 && !cut ? Outcome::Passed : Outcome::Failed;
 }
 
 const char* OutcomeName(Outcome outcome)

@@ -109,6 +109,11 @@ int CountTests(CNicCard* card)
     return count;
 }
 
+bool TestListIsCut(CNicCard* card)
+{
+    return card->GetTestName(NIC_LIST_LIMIT) != 0;
+}
+
 CString TestResultText(UINT result, CNicCard* card)
 {
     if (result == 0)

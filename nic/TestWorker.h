@@ -71,6 +71,9 @@ private:
 // gives 0, but never past NIC_LIST_LIMIT. Throws CDiagErr when the plug-in
 // reports a failure.
 int CountTests(CNicCard* card);
+// True when the adapter names more tests than a run takes (NIC_LIST_LIMIT).
+// Throws CDiagErr when the plug-in reports a failure.
+bool TestListIsCut(CNicCard* card);
 
 // The text that tells a run's result, as the Diagnostics page shows it:
 // "Diagnostic test passed.", the program's own string for a result with the

@@ -586,12 +586,16 @@ TEST_F(HostileCommandLineTest, EndlessOrHugeListsStopAtTheLimit)
     for (const char* how : { "endless-tests", "many-tests" }) {
         SCOPED_TRACE(how);
         UseHostile(how);
+        // The first 1,000 run; a list cut short is no pass, and says so.
         DiagResult run = RunDiag("test --json");
-        EXPECT_EQ(0u, run.exitCode) << run.err;
+        EXPECT_EQ(1u, run.exitCode) << run.err;
         json parsed = ParseJson(run.out);
         ASSERT_EQ(2u, parsed["adapters"].size());
         for (const json& adapter : parsed["adapters"]) {
-            EXPECT_EQ("passed", adapter["outcome"]);
+            EXPECT_EQ("failed", adapter["outcome"]);
+            EXPECT_EQ(false, adapter["result"]["passed"]);
+            EXPECT_EQ("The plug-in names more than 1000 tests; only the first 1000 ran, so this is no pass.",
+                      adapter["result"]["text"]);
             ASSERT_EQ(1000u, adapter["tests"].size());
             EXPECT_EQ(999, adapter["tests"][999]["index"]);
         }

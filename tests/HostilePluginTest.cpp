@@ -293,3 +293,4 @@ TEST_F(HostileProgramTest, ATestThatNeedsALargeStackRunsAsOnAnyThreadOfTheProgra
     EXPECT_EQ(0u, console.WaitForExit(60000)) << console.Output() << console.Errors();
     EXPECT_NE(std::string::npos, console.Output().find("Result: Diagnostic test passed.")) << console.Output();
 }
+
