@@ -1,5 +1,6 @@
 #include "LoopbackEcho.h"
 #include "Kr220NicResource.h"
+#include "UdpSocket.h"
 #include <winsock2.h>
 #include <cstdio>
 #include <cstring>
@@ -7,23 +8,6 @@
 namespace {
 
 const long ECHO_TIMEOUT_SECONDS = 2;
-
-class CUdpSocket {
-public:
-    CUdpSocket() : m_socket(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)) {}
-    ~CUdpSocket()
-    {
-        if (m_socket != INVALID_SOCKET)
-            closesocket(m_socket);
-    }
-    CUdpSocket(const CUdpSocket&) = delete;
-    CUdpSocket& operator=(const CUdpSocket&) = delete;
-
-    operator SOCKET() const { return m_socket; }
-
-private:
-    SOCKET m_socket;
-};
 
 sockaddr_in LoopbackAddress()
 {
@@ -45,7 +29,7 @@ bool WaitReadable(SOCKET s)
 
 UINT EchoOnce()
 {
-    CUdpSocket s;
+    CUdpSocket s(AF_INET);
     if (s == INVALID_SOCKET)
         return IDS_SOCKET_FAILED;
     sockaddr_in self = LoopbackAddress();

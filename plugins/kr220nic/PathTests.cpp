@@ -2,6 +2,7 @@
 #include "AdapterRecords.h"
 #include "DnsMessage.h"
 #include "Kr220NicResource.h"
+#include "UdpSocket.h"
 #include "RegistryKey.h"
 #include <icmpapi.h>
 #include <algorithm>
@@ -114,22 +115,6 @@ Outcome EchoOnce(const SOCKADDR_INET& source, const SOCKADDR_INET& target, DWORD
                                                                                      : Outcome::Silent;
     return IsNoAnswer(error) ? Outcome::Silent : Outcome::NotSent;
 }
-
-class CUdpSocket {
-public:
-    explicit CUdpSocket(int family) : m_socket(socket(family, SOCK_DGRAM, IPPROTO_UDP)) {}
-    ~CUdpSocket()
-    {
-        if (m_socket != INVALID_SOCKET)
-            closesocket(m_socket);
-    }
-    CUdpSocket(const CUdpSocket&) = delete;
-    CUdpSocket& operator=(const CUdpSocket&) = delete;
-    operator SOCKET() const { return m_socket; }
-
-private:
-    SOCKET m_socket;
-};
 
 int SocketAddressLength(const SOCKADDR_INET& address)
 {
