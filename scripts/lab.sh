@@ -77,7 +77,7 @@ down() {
     fi
     ip netns del "$CLIENT" 2>/dev/null || true
     ip netns del "$GATEWAY" 2>/dev/null || true
-    rm -rf "/etc/netns/$CLIENT" "$RUN_DIR"
+    rm -rf "/etc/netns/$CLIENT" "$RUN_DIR" 2>/dev/null || true
 }
 
 in_client() {
