@@ -106,9 +106,17 @@ bool DeclaredNetworkDevice::SetImagePath(const std::string& stored)
     return changed != FALSE;
 }
 
+// The driver file goes where the system's drivers are. A 32-bit test on
+// 64-bit Windows reaches that folder as Sysnative: its System32 is the 32-bit
+// one.
 std::string DeclaredNetworkDevice::DriverFilePath()
 {
     char folder[MAX_PATH] = {};
+    BOOL underWow64 = FALSE;
+    if (IsWow64Process(GetCurrentProcess(), &underWow64) && underWow64) {
+        GetWindowsDirectoryA(folder, MAX_PATH);
+        return std::string(folder) + "\\Sysnative\\drivers\\" + DRIVER_FILE_NAME;
+    }
     GetSystemDirectoryA(folder, MAX_PATH);
     return std::string(folder) + "\\drivers\\" + DRIVER_FILE_NAME;
 }
