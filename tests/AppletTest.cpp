@@ -90,6 +90,19 @@ void AppletTest::OpenApplet(HWND host, const std::function<void(HWND)>& body)
     EXPECT_TRUE(state.ran) << "the applet's dialog did not open";
 }
 
+// The kernel handles this process has open: each handle value that names one.
+// (Wine's own count of them answers nothing.)
+long OpenHandleCount()
+{
+    long count = 0;
+    DWORD flags;
+    for (ULONG_PTR value = 4; value < 0x40000; value += 4) {
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags))
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 TEST_F(AppletTest, ExportsThePlainAndTheClassEntry)
@@ -313,4 +326,28 @@ TEST_F(AppletTest, OpeningTheAppletAgainWhileItRunsBringsTheRunningDialogBack)
         SendMessageA(GetDlgItem(dialog, IDC_TRAY_CHECK), BM_SETCHECK, BST_UNCHECKED, 0);
     });
     EXPECT_EQ(0, Call(CPL_EXIT));
+}
+
+// A host keeps the applet loaded for as long as it runs: each opening loads
+// and unloads the plug-ins, and nothing of it may stay behind.
+TEST_F(AppletTest, OpeningsLeaveNoHandlesBehind)
+{
+    SimScenarioFile scenario("SIMNIC", "adapter=Applet adapter\n");
+    for (const char* plugin : { "SIMNIC.DLL", "KR220NIC.DLL" }) {
+        SCOPED_TRACE(plugin);
+        m_key.SetString("nicdlls", plugin);
+        ASSERT_EQ(1, Call(CPL_INIT));
+        auto openOnce = [&] { OpenApplet(nullptr, [](HWND) {}); };
+        // What is made once per host (a window class, a cache of the system's) is made now.
+        openOnce();
+        openOnce();
+        PumpMessages(100);
+        long before = OpenHandleCount();
+        const int OPENINGS = 5;
+        for (int i = 0; i < OPENINGS; ++i)
+            openOnce();
+        PumpMessages(100);
+        EXPECT_EQ(before, OpenHandleCount()) << "after " << OPENINGS << " openings";
+        EXPECT_EQ(0, Call(CPL_EXIT));
+    }
 }

@@ -4,6 +4,8 @@
 // counted one by one and the private bytes are summed from the address space.
 #pragma once
 #include <windows.h>
+#include <map>
+#include <string>
 
 struct ProcessCounts {
     long handles = 0;
@@ -13,3 +15,8 @@ struct ProcessCounts {
 };
 
 ProcessCounts MeasureProcess();
+
+// The process's open kernel handles, each with its object's type and name
+// ("Key \\REGISTRY\\MACHINE\\SOFTWARE\\..."), so that two snapshots show
+// which objects a phase left open.
+std::map<HANDLE, std::string> DescribeHandles();

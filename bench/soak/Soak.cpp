@@ -9,7 +9,8 @@
 //                with the simulated plug-in and once with the shipped one
 //                (each opening loads and unloads the plug-in)
 // Each phase runs a few warm-up cycles first, so that what is made once (a
-// page's window, a cache of the system's) is not counted as growth.
+// page's window, a cache of the system's) is not counted as growth. Handles
+// that a phase left open are listed by their objects' type and name.
 #include "ProcessCounts.h"
 #include "AdapterSet.h"
 #include "DiagDialog.h"
@@ -19,6 +20,7 @@
 #include <cpl.h>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace {
@@ -40,6 +42,22 @@ void PrintFigure(const char* phase, int cycles, const char* figure, long long st
     fflush(stdout);
 }
 
+// Prints the objects behind the handles that are open at the end of a phase
+// and were not at its start, each kind once with how many there are.
+void PrintGrownHandles(const char* phase, const std::map<HANDLE, std::string>& start,
+                       const std::map<HANDLE, std::string>& end)
+{
+    std::map<std::string, int> grown;
+    for (const auto& [handle, text] : end) {
+        auto before = start.find(handle);
+        if (before == start.end() || before->second != text)
+            ++grown[text];
+    }
+    for (const auto& [text, count] : grown)
+        printf("soak: %-12s new handle   x%-4d %s\n", phase, count, text.c_str());
+    fflush(stdout);
+}
+
 // Runs cycle a few times unmeasured, then `cycles` times between two measurements.
 void RunPhase(const char* phase, int cycles, const std::function<void()>& cycle)
 {
@@ -47,10 +65,12 @@ void RunPhase(const char* phase, int cycles, const std::function<void()>& cycle)
         cycle();
     PumpMessages(200);
     ProcessCounts start = MeasureProcess();
+    std::map<HANDLE, std::string> startHandles = DescribeHandles();
     for (int i = 0; i < cycles; ++i)
         cycle();
     PumpMessages(200);
     ProcessCounts end = MeasureProcess();
+    PrintGrownHandles(phase, startHandles, DescribeHandles());
     PrintFigure(phase, cycles, "handles", start.handles, end.handles, "");
     PrintFigure(phase, cycles, "GDI objects", start.gdiObjects, end.gdiObjects, "");
     PrintFigure(phase, cycles, "USER objects", start.userObjects, end.userObjects, "");

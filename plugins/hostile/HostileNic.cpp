@@ -21,6 +21,7 @@
 #include "HostileResource.h"
 #include "PluginExports.h"
 #include "PropertySheet.h"
+#include "UnloadCleanup.h"
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -229,6 +230,7 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
     } else if (reason == DLL_PROCESS_DETACH && !reserved) {
         // On FreeLibrary: the pages the program did not delete go with us.
         DeletePages();
+        ReleaseRuntimeOnUnload();
     }
     return TRUE;
 }

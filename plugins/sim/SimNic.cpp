@@ -9,6 +9,7 @@
 #include "SimPage.h"
 #include "SimResource.h"
 #include "SimScenario.h"
+#include "UnloadCleanup.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cctype>
@@ -354,6 +355,8 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
         if (!reserved)
             DeletePages();
         DeleteCriticalSection(&g_lock);
+        if (!reserved)
+            ReleaseRuntimeOnUnload();
     }
     return TRUE;
 }
