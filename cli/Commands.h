@@ -11,10 +11,6 @@ int ListAdapters(const AdapterChoice& adapters, const Options& options);
 int ShowStatus(const AdapterChoice& adapters, const Options& options);
 int RunTests(const AdapterChoice& adapters, const Options& options);
 
-// From now on Ctrl+C (or Ctrl+Break) asks the test command to stop, as the
-// Diagnostics page's "Stop Testing" does, instead of ending the program.
-void StopTestsOnCtrlC();
-
 // Shared by the commands.
 
 // "Adapter 0: <name> (<plug-in>)", the first line of each adapter's block.

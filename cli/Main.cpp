@@ -4,6 +4,7 @@
 #include "AdapterChoice.h"
 #include "AdapterSet.h"
 #include "Commands.h"
+#include "CtrlC.h"
 #include "Exception.h"
 #include "ExitCodes.h"
 #include "Output.h"
@@ -26,9 +27,10 @@ const char* CommandName(Command command)
 
 int RunCommand(const Options& options)
 {
-    // A Ctrl+C while the plug-ins load already counts as a stop.
-    if (options.command == Command::Test)
-        StopTestsOnCtrlC();
+    // For the test command a Ctrl+C, even one while the plug-ins load,
+    // counts as a stop; the others end at once.
+    if (options.command != Command::Test)
+        EndProgramOnCtrlC();
     CAdapterSet loaded;
     CListedAdapters adapters(loaded);
     if (adapters.All().empty()) {
@@ -66,6 +68,7 @@ int RunCommand(const Options& options)
 
 int main(int argc, char** argv)
 {
+    WatchCtrlC();
     Options options;
     int exitCode = ParseCommandLine(argc, argv, options);
     if (exitCode >= 0)

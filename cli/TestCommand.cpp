@@ -3,6 +3,7 @@
 // and, after the last adapter, a summary. Ctrl+C stops the run the way the
 // page's "Stop Testing" does.
 #include "Commands.h"
+#include "CtrlC.h"
 #include "DiagErr.h"
 #include "ExitCodes.h"
 #include "NicCard.h"
@@ -11,22 +12,6 @@
 #include <cctype>
 
 namespace {
-
-// Set by Ctrl+C or Ctrl+Break and left set, so no further adapter is tested.
-HANDLE g_stopRequested;
-
-BOOL WINAPI OnConsoleControl(DWORD event)
-{
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
-        return FALSE;
-    SetEvent(g_stopRequested);
-    return TRUE;
-}
-
-bool StopRequested()
-{
-    return WaitForSingleObject(g_stopRequested, 0) == WAIT_OBJECT_0;
-}
 
 // What an adapter's part of the run came to, for the summary and the exit code.
 enum class Outcome { Passed, Failed, PluginError, Stopped, NotTested, COUNT };
@@ -134,7 +119,7 @@ bool RunOnWorker(CTestWorker& worker, CNicCard* card, CTestLines& lines)
     if (!worker.Start(card, nullptr, GetCurrentThreadId()))
         throw new CDiagErr("The test thread could not be started.");
 
-    HANDLE waits[] = { worker.ThreadHandle(), g_stopRequested };
+    HANDLE waits[] = { worker.ThreadHandle(), CtrlCEvent() };
     bool ended = true;
     for (;;) {
         DWORD woke = MsgWaitForMultipleObjects(2, waits, FALSE, INFINITE, QS_ALLPOSTMESSAGE);
@@ -172,7 +157,7 @@ Outcome TestAdapter(const ListedAdapter& adapter, const Options& options, Json& 
     if (ended && !worker.Report().PluginFailure().IsEmpty())
         lines.PluginError(worker.Report().PluginFailure().GetString());
     // A run the user stopped is no pass, even when its last test passed.
-    bool stopped = StopRequested() && (result == 0 || result == TEST_ABORTED);
+    bool stopped = CtrlCPressed() && (result == 0 || result == TEST_ABORTED);
     if (stopped)
         result = TEST_ABORTED;
 
@@ -227,16 +212,8 @@ std::string Counted(size_t count, const char* one, const char* many)
 
 } // namespace
 
-void StopTestsOnCtrlC()
-{
-    g_stopRequested = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
-}
-
 int RunTests(const AdapterChoice& adapters, const Options& options)
 {
-    if (!g_stopRequested)
-        StopTestsOnCtrlC();
     // The worker posts to this thread: make its message queue now.
     MSG message;
     PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
@@ -246,7 +223,7 @@ int RunTests(const AdapterChoice& adapters, const Options& options)
     for (const ListedAdapter* adapter : adapters) {
         Json entry = AdapterJson(*adapter);
         Outcome outcome = Outcome::NotTested;
-        if (!StopRequested()) {
+        if (!CtrlCPressed()) {
             if (!options.json)
                 PrintLine(AdapterHeading(*adapter));
             outcome = TestAdapter(*adapter, options, entry);
@@ -255,7 +232,7 @@ int RunTests(const AdapterChoice& adapters, const Options& options)
         ++counts[static_cast<int>(outcome)];
         list.push_back(entry);
     }
-    bool stopped = StopRequested();
+    bool stopped = CtrlCPressed();
 
     size_t passed = counts[static_cast<int>(Outcome::Passed)];
     size_t failed = counts[static_cast<int>(Outcome::Failed)];

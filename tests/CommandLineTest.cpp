@@ -559,6 +559,38 @@ protected:
     ~HostileCommandLineTest() override { SetEnvironmentVariableA("KR220HOSTILE", nullptr); }
 };
 
+// Ctrl+C while the plug-ins are still listing their adapters, long before
+// any output: the test command counts it as a stop, the others end with the
+// code Windows gives a console program ended by Ctrl+C. Neither may look
+// like a success.
+TEST_F(HostileCommandLineTest, CtrlCWhileThePlugInsListAdaptersIsNoSuccess)
+{
+    UseHostile("slow-listing");
+    struct Case {
+        const char* arguments;
+        DWORD exitCode;
+        const char* output;
+    };
+    const Case cases[] = {
+        { "test", 1, "Summary: 2 adapters, 0 passed, 0 failed, 2 not tested (stopped with Ctrl+C).\n" },
+        { "list", static_cast<DWORD>(STATUS_CONTROL_C_EXIT), "" },
+        { "status --json", static_cast<DWORD>(STATUS_CONTROL_C_EXIT), "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        CDiagProcess process(c.arguments, true);
+        ASSERT_TRUE(process.Started());
+        ASSERT_TRUE(process.WaitForModule("HOSTILE.DLL"));
+        Sleep(500);   // inside the listing of the first adapter
+        ASSERT_TRUE(process.SendCtrlC());
+        EXPECT_EQ(c.exitCode, process.Wait());
+        EXPECT_EQ(c.output, process.Output());
+        if (c.exitCode == static_cast<DWORD>(STATUS_CONTROL_C_EXIT)) {
+            EXPECT_EQ("kr220diag.exe: stopped with Ctrl+C\n", process.Errors());
+        }
+    }
+}
+
 TEST_F(HostileCommandLineTest, OverlongNamesAndValuesAreCutTo51Characters)
 {
     UseHostile("long-texts");

@@ -11,6 +11,8 @@
 //   missing-names        TestName names strings the plug-in does not have
 //   missing-result       RunTest fails with a string the plug-in does not have
 //   slow-tests           RunTest takes 300 ms
+//   slow-listing         CardName takes 3 s for the first adapter, as a
+//                        plug-in that wakes its hardware while listed would
 //   endless-run          RunTest never returns
 //   select-fails         SelectCard always fails
 //   select-fails-in-run  SelectCard fails while a RunTest is in progress
@@ -36,6 +38,7 @@ const int NORMAL_TESTS = 2;
 const int MANY_TESTS = 100000;
 const int OVERLONG_TEXT = 400;
 const DWORD SLOW_TEST_MS = 300;
+const DWORD SLOW_LISTING_MS = 3000;
 const size_t DEEP_STACK_BYTES = 1200 * 1024;
 
 std::string g_misbehaviour;
@@ -113,6 +116,8 @@ int __cdecl CardName(int card, char* name)
 {
     if (card < 0 || card >= ADAPTERS)
         return 0;
+    if (card == 0 && Misbehaves("slow-listing"))
+        Sleep(SLOW_LISTING_MS);
     return AfxContained(0, [&] {
         WriteText(name, "Hostile adapter " + std::to_string(card));
         return card + 1 < ADAPTERS ? 1 : 2;
