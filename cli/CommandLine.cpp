@@ -16,6 +16,7 @@ const char FOOTER[] =
     "  2  bad arguments\n"
     "  3  no plug-in or no adapter found\n"
     "  4  a plug-in error (its text is on standard error)\n"
+    "  0xC000013A  list or status ended by Ctrl+C\n"
     "\n"
     "The plug-ins are those that the dialog loads: the registry value HKLM\\SOFTWARE\\kr220dia\\nicdlls\n"
     "(default KR220NIC.DLL).";

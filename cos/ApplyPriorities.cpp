@@ -56,6 +56,16 @@ std::vector<CosTableRecord> BuildCosTable(const PriorityEntry* driverForm)
     return table;
 }
 
+size_t DriverEntryCount(const CPriorityRules& rules)
+{
+    PriorityEntry* driverForm = rules.NormalizedCopy();
+    size_t count = 0;
+    for (const PriorityEntry* entry = driverForm; entry; entry = entry->next)
+        ++count;
+    FreePriorityChain(driverForm);
+    return count;
+}
+
 std::vector<DriverParameter> DriverParameters(const PriorityEntry* driverForm, int32_t priorityEnabled)
 {
     ParameterNames families[] = {
@@ -170,6 +180,9 @@ CosFailures ApplyPriorities(CPriorityRules& rules)
     if (g_showPriority && !driver.IsLoaded())
         failures.Add(std::string("load the driver's control library ") + DRIVER_CONTROL_LIBRARY, driver.LoadError());
     std::vector<CosTableRecord> table = BuildCosTable(driverForm);
+    for (const PriorityEntry* entry = driverForm; entry; entry = entry->next)
+        ++failures.ruleEntries;
+    failures.givenEntries = table.size() - 1;   // without the terminator
     FreePriorityChain(driverForm);
     int tableResult = driver.SetTable(table.data(), static_cast<int>(table.size()));
     NoteRefusal(tableResult, "give the priority rules to the driver", failures);

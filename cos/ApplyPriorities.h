@@ -18,9 +18,17 @@ extern int g_showPriority;
 // shows them; the driver is given a normalised copy.
 CosFailures ApplyPriorities(CPriorityRules& rules);
 
-// The driver's table of a normalised list: at most 255 entries, the first
-// ones, then the terminator.
+// How many entries the driver's table takes: 255, then the terminator.
+constexpr size_t COS_DRIVER_ENTRIES = COS_TABLE_RECORDS - 1;
+
+// The driver's table of a normalised list: at most COS_DRIVER_ENTRIES
+// entries, the first ones, then the terminator.
 std::vector<CosTableRecord> BuildCosTable(const PriorityEntry* driverForm);
+
+// How many entries the switched-on rules make in the driver's form (each
+// protocol of a rule its own entry, overlapping ranges merged), whether or
+// not the driver can take them all.
+size_t DriverEntryCount(const CPriorityRules& rules);
 
 // One driver parameter value: its name and number.
 struct DriverParameter {

@@ -27,6 +27,8 @@ std::string DescribeCosFailures(const CosFailures& failures)
         accessDenied = accessDenied || failure.error == ERROR_ACCESS_DENIED;
     }
     text += "\n";
+    if (failures.EntriesCut())
+        text += "\n" + DescribeCutEntries(failures) + "\n";
     if (failures.tableRefused)
         text += "\nThe driver refused the priority rules, so prioritisation was left off.\n";
     if (accessDenied)
@@ -37,4 +39,11 @@ std::string DescribeCosFailures(const CosFailures& failures)
         text += "\nWhat is not listed above is stored as you see it; Cancel does not undo that.\n";
     text += "\nNothing you entered was lost. Press OK to try again, or Cancel to leave.";
     return text;
+}
+
+std::string DescribeCutEntries(const CosFailures& failures)
+{
+    std::string given = std::to_string(failures.givenEntries);
+    return "The driver's table holds " + given + " entries: only " + given + " of the " +
+           std::to_string(failures.ruleEntries) + " entries that the switched-on rules make were given to it.";
 }

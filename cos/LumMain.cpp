@@ -1,5 +1,6 @@
 #include "LumMain.h"
 #include "AppInfoDlg.h"
+#include "ApplyPriorities.h"
 #include "resource.h"
 #include <iterator>
 #include <utility>
@@ -53,6 +54,15 @@ CString SkippedRulesText(size_t count)
     return text;
 }
 
+CString DriverLimitText(size_t entries)
+{
+    CString text;
+    if (entries > COS_DRIVER_ENTRIES)
+        text.Format("Only %u of the %u switched-on entries can reach the driver.",
+                    static_cast<unsigned>(COS_DRIVER_ENTRIES), static_cast<unsigned>(entries));
+    return text;
+}
+
 CLumMain::CLumMain(CPriorityRules& rules) : CPropertyPage(IDD_PRIORITIES), m_rules(rules)
 {
 }
@@ -88,6 +98,12 @@ void CLumMain::ShowNotes()
         GetDlgItem(id).EnableWindow(m_rules.CanStore);
     GetDlgItem(IDC_COS_RIGHTS).ShowWindow(m_rules.CanStore ? SW_HIDE : SW_SHOW);
     GetDlgItem(IDC_COS_SKIPPED).SetWindowText(SkippedRulesText(m_rules.ForeignSubkeys.size()));
+    ShowDriverLimit();
+}
+
+void CLumMain::ShowDriverLimit()
+{
+    GetDlgItem(IDC_COS_DRIVER_LIMIT).SetWindowText(DriverLimitText(DriverEntryCount(m_rules)));
 }
 
 CListBox CLumMain::RuleList() const
@@ -145,6 +161,7 @@ void CLumMain::OnNew()
     // that OK will store.
     if (m_rules.LinkNewPriority(edit))
         AddRow(edit);
+    ShowDriverLimit();
 }
 
 void CLumMain::OnEdit()
@@ -164,6 +181,7 @@ void CLumMain::OnEdit()
     entry->rangeEnd = edit.rangeEnd;
     entry->priority = edit.priority;
     ShowRuleAgain(row, *entry);
+    ShowDriverLimit();
 }
 
 void CLumMain::RunRuleDialog()
@@ -183,6 +201,7 @@ void CLumMain::OnDelete()
     m_rules.DeletePriority(entry);
     RuleList().DeleteString(row);
     RuleList().SetCurSel(row);
+    ShowDriverLimit();
 }
 
 void CLumMain::OnSwitchOn()
@@ -203,4 +222,5 @@ void CLumMain::SwitchSelected(int32_t enabled)
         return;
     entry->enabled = enabled;
     ShowRuleAgain(row, *entry);
+    ShowDriverLimit();
 }

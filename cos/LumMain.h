@@ -13,6 +13,9 @@ CString FormatPriorityRow(const PriorityEntry& entry);
 // The note under the list about stored rules the page cannot show; empty
 // when there are none.
 CString SkippedRulesText(size_t count);
+// The note under the list when the switched-on rules make more entries than
+// the driver's table holds; empty when they fit.
+CString DriverLimitText(size_t entries);
 
 class CLumMain : public CPropertyPage {
     DECLARE_MESSAGE_MAP()
@@ -43,6 +46,8 @@ private:
     // Editing only for a user who may store the rules, and the notes under
     // the switch and under the list.
     void ShowNotes();
+    // The note about the driver's limit, after any change to the rules.
+    void ShowDriverLimit();
     // Runs the rule dialog on EditEntry, owned by the window the user works in.
     void RunRuleDialog();
 

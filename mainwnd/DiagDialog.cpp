@@ -301,6 +301,10 @@ void CDiagDialog::OnOK()
         ReportApplyFailures(failures);
         return;
     }
+    // Everything was done that could be: the user learns what the driver's
+    // table could not hold, and the dialog closes.
+    if (failures.EntriesCut())
+        MessageBoxA(m_hWnd, DescribeCutEntries(failures).c_str(), AfxGetAppName(), MB_ICONWARNING | MB_OK);
     if (HideInsteadOfEnding())
         ReloadPriorities();
     else

@@ -64,6 +64,7 @@
 #define IDC_COS_OFF         1008
 #define IDC_COS_RIGHTS      1019
 #define IDC_COS_SKIPPED     1020
+#define IDC_COS_DRIVER_LIMIT 1021
 #define IDC_APP_NAME        1009
 #define IDC_RANGE_START     1011
 #define IDC_RANGE_END       1013

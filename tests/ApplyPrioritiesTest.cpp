@@ -313,6 +313,20 @@ TEST(CosFailuresTest, TheMessageNamesEachStepWithTheSystemsReason)
     }
 }
 
+TEST(CosFailuresTest, AFailedOkAlsoTellsOfEntriesTheDriversTableCouldNotHold)
+{
+    const char* const CUT = "The driver's table holds 255 entries: only 255 of the 300 entries that the "
+                            "switched-on rules make were given to it.";
+    for (size_t ruleEntries : { size_t(255), size_t(300) }) {
+        CosFailures failures;
+        failures.Add("store the rule \"web\"", ERROR_ACCESS_DENIED);
+        failures.ruleEntries = ruleEntries;
+        failures.givenEntries = 255;
+        std::string text = DescribeCosFailures(failures);
+        EXPECT_EQ(ruleEntries > 255, text.find(CUT) != std::string::npos) << text;
+    }
+}
+
 TEST(DriverControlTest, TheStandInRefusesWhatTheDriverCannotTake)
 {
     HMODULE library = LoadLibraryA((TestFolder() + "kr220ctl.dll").c_str());

@@ -586,3 +586,38 @@ TEST_F(PrioritiesPageTest, AfterAnOkTheDriverRefusedTheMessageSaysWhatIsStoredAn
     });
     EXPECT_EQ(5u, ReadValues(std::string(COS_KEY_PATH) + "\\Game").size()) << "Cancel left the stored rule";
 }
+
+// The driver's table holds 255 entries. While the switched-on rules make
+// more, the page says so under the list; OK gives the driver the first 255
+// and says how many of them it got.
+TEST_F(PrioritiesPageTest, EntriesBeyondTheDriversTableAreToldOnThePageAndByOk)
+{
+    for (DWORD i = 0; i < 255; ++i) {
+        char name[16];
+        snprintf(name, sizeof name, "R%03lu", static_cast<unsigned long>(i));
+        StoreRule(name, 1, COS_PROTO_TCP, 1000 + i * 10, 1000 + i * 10 + 2, 3);
+    }
+    StoreRule("Extra", 0, COS_PROTO_TCP | COS_PROTO_UDP, 50, 60, 4);   // two entries when on
+    RunDialog([&](CDiagDialog& dialog) {
+        HWND page = OpenPage(dialog);
+        auto note = [page] { return WindowText(GetDlgItem(page, IDC_COS_DRIVER_LIMIT)); };
+        EXPECT_EQ("", note());
+        SelectRow(page, "Extra");
+        Click(page, IDC_COS_ON);
+        EXPECT_EQ("Only 255 of the 257 switched-on entries can reach the driver.", note());
+        SelectRow(page, "Extra");
+        Click(page, IDC_COS_OFF);
+        EXPECT_EQ("", note());
+        SelectRow(page, "Extra");
+        Click(page, IDC_COS_ON);
+
+        MessageBoxWatcher boxes;
+        SendMessageA(dialog.m_hWnd, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ((std::vector<std::string> { "The driver's table holds 255 entries: only 255 of the 257 entries "
+                                              "that the switched-on rules make were given to it." }),
+                  boxes.Texts());
+    });
+    std::vector<std::string> table = DriverTable();
+    ASSERT_EQ(256u, table.size());
+    EXPECT_EQ("end", table.back());
+}
