@@ -16,7 +16,9 @@
 
 namespace {
 
+// The program's window title; the products' names start with PRODUCT_PREFIX.
 const char PRODUCT_NAME[] = "Tavrolin Information and Diagnostics";
+const char PRODUCT_PREFIX[] = "Tavrolin ";
 const char PUBLISHER[] = "Vexo Networks Inc.";
 const char PLUGIN_LIST_KEY[] = "SOFTWARE\\kr220dia";
 const char CPLS_KEY[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Control Panel\\Cpls";
@@ -35,6 +37,8 @@ std::string FullPath(const std::string& path)
 
 std::string Package() { return FullPath(DistFolder() + "..\\" KR220_PACKAGE_NAME); }
 std::string OlderPackage() { return TestFolder() + KR220_OLDER_PACKAGE_NAME; }
+// The same version built again: another product code.
+std::string RebuiltPackage() { return TestFolder() + KR220_REBUILT_PACKAGE_NAME; }
 
 std::string ShellFolder(int csidl)
 {
@@ -124,6 +128,7 @@ struct InstalledProduct {
     std::string version;
     std::string publisher;
     std::string icon;
+    std::string location;   // the install folder that Programs and Features shows
 };
 
 std::string ProductInfo(const char* code, const char* property)
@@ -142,8 +147,9 @@ std::vector<InstalledProduct> InstalledProducts()
         InstalledProduct product { code, ProductInfo(code, INSTALLPROPERTY_INSTALLEDPRODUCTNAME),
                                    ProductInfo(code, INSTALLPROPERTY_VERSIONSTRING),
                                    ProductInfo(code, INSTALLPROPERTY_PUBLISHER),
-                                   ProductInfo(code, INSTALLPROPERTY_PRODUCTICON) };
-        if (product.name.rfind(PRODUCT_NAME, 0) == 0)
+                                   ProductInfo(code, INSTALLPROPERTY_PRODUCTICON),
+                                   ProductInfo(code, INSTALLPROPERTY_INSTALLLOCATION) };
+        if (product.name.rfind(PRODUCT_PREFIX, 0) == 0)
             products.push_back(product);
     }
     return products;
@@ -282,10 +288,10 @@ protected:
     }
 
     // The installed files are the built ones.
-    static void ExpectInstalledFilesAreTheBuiltOnes()
+    static void ExpectInstalledFilesAreTheBuiltOnes(const std::string& folder = InstallFolder())
     {
         for (const char* file : SHIPPED_FILES)
-            EXPECT_TRUE(FileBytes(InstallFolder() + file) == FileBytes(DistFolder() + file)) << file;
+            EXPECT_TRUE(FileBytes(folder + file) == FileBytes(DistFolder() + file)) << folder << file;
     }
 
     // The plug-in list and the Control Panel's list as the tests found them,
@@ -388,6 +394,10 @@ TEST_F(InstallerTest, RemovalLeavesNothingOfThePackageAndKeepsTheRules)
     std::string name = products[0].name;
     ASSERT_EQ(1u, ShortcutTargets(name).size());
     StoreRule();
+    // What OK writes besides the rules: its record of the driver parameters
+    // in the program's own key, and the parameters in the CoS key.
+    RegSetKeyValueA(HKEY_LOCAL_MACHINE, PLUGIN_LIST_KEY, "ParameterStamps", REG_BINARY, "\x01\x02", 2);
+    RegSetKeyValueA(HKEY_LOCAL_MACHINE, COS_KEY_PATH, "COSEnabled", REG_SZ, "1", 2);
 
     ASSERT_EQ(0u, Msiexec("/x \"" + Package() + "\" /qn"));
     EXPECT_TRUE(InstalledProducts().empty());
@@ -400,7 +410,11 @@ TEST_F(InstallerTest, RemovalLeavesNothingOfThePackageAndKeepsTheRules)
     std::string uninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + products[0].code;
     HKEY key;
     EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, uninstallKey.c_str(), 0, KEY_READ, &key));
+    // The program's own key goes whole; the rules and the driver's parameters stay.
+    EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, PLUGIN_LIST_KEY, 0, KEY_READ, &key));
     EXPECT_TRUE(RuleKept());
+    EXPECT_EQ("1", RegistryString(HKEY_LOCAL_MACHINE, COS_KEY_PATH, "COSEnabled"));
+    RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, COS_KEY_PATH, "COSEnabled");
 }
 
 TEST_F(InstallerTest, TheTestsPastTheAdapterAreOnUnlessTheAdministratorSwitchesThemOff)
@@ -416,4 +430,49 @@ TEST_F(InstallerTest, TheTestsPastTheAdapterAreOnUnlessTheAdministratorSwitchesT
         EXPECT_EQ(c.expected, RegistryNumber(HKEY_LOCAL_MACHINE, PLUGIN_LIST_KEY, "NetworkTests"));
         ASSERT_EQ(0u, Msiexec("/x \"" + Package() + "\" /qn"));
     }
+}
+
+TEST_F(InstallerTest, AnUpgradeStaysInTheFolderTheInstalledVersionWasGiven)
+{
+    const std::string folder = "C:\\Apps\\Tav\\";
+    ASSERT_EQ(0u, Msiexec("/i \"" + OlderPackage() + "\" /qn INSTALLDIR=" + folder + QUIET_NETWORK));
+    ASSERT_TRUE(Exists(folder + "kr220dia.exe"));
+
+    // Without INSTALLDIR the upgrade goes where the installed version is.
+    ASSERT_EQ(0u, Msiexec("/i \"" + Package() + "\" /qn"));
+    std::vector<InstalledProduct> products = InstalledProducts();
+    ASSERT_EQ(1u, products.size());
+    EXPECT_EQ(KR220_PACKAGE_VERSION, products[0].version);
+    ExpectInstalledFilesAreTheBuiltOnes(folder);
+    EXPECT_FALSE(Exists(InstallFolder()));
+    EXPECT_EQ(folder + "kr220dia.cpl", RegistryString(HKEY_LOCAL_MACHINE, CPLS_KEY, "kr220dia"));
+    EXPECT_EQ(folder, products[0].location);
+
+    ASSERT_EQ(0u, Msiexec("/x \"" + Package() + "\" /qn"));
+    EXPECT_FALSE(Exists(folder));
+    RemoveDirectoryA("C:\\Apps");
+}
+
+TEST_F(InstallerTest, APropertyOnTheCommandLineWinsOverTheInstalledValue)
+{
+    ASSERT_EQ(0u, Msiexec("/i \"" + OlderPackage() + "\" /qn" + QUIET_NETWORK));
+    RegSetKeyValueA(HKEY_LOCAL_MACHINE, PLUGIN_LIST_KEY, "nicdlls", REG_SZ, "SIMNIC.DLL", 11);
+    ASSERT_EQ(0u, Msiexec("/i \"" + Package() + "\" /qn NICDLLS=KR220NIC.DLL;SIMNIC.DLL NETWORKTESTS=1"));
+    EXPECT_EQ("KR220NIC.DLL;SIMNIC.DLL", RegistryString(HKEY_LOCAL_MACHINE, PLUGIN_LIST_KEY, "nicdlls"));
+    EXPECT_EQ("1", RegistryNumber(HKEY_LOCAL_MACHINE, PLUGIN_LIST_KEY, "NetworkTests"));
+}
+
+TEST_F(InstallerTest, ARebuiltPackageOfTheInstalledVersionReplacesIt)
+{
+    ASSERT_EQ(0u, Msiexec("/i \"" + Package() + "\" /qn" + QUIET_NETWORK));
+    std::vector<InstalledProduct> before = InstalledProducts();
+    ASSERT_EQ(1u, before.size());
+
+    ASSERT_EQ(0u, Msiexec("/i \"" + RebuiltPackage() + "\" /qn"));
+    std::vector<InstalledProduct> after = InstalledProducts();
+    ASSERT_EQ(1u, after.size());
+    EXPECT_NE(before[0].code, after[0].code);
+    EXPECT_EQ(KR220_PACKAGE_VERSION, after[0].version);
+    ExpectInstalledFilesAreTheBuiltOnes();
+    EXPECT_EQ(InstallFolder() + "kr220dia.cpl", RegistryString(HKEY_LOCAL_MACHINE, CPLS_KEY, "kr220dia"));
 }

@@ -11,7 +11,8 @@ import sys
 import xml.etree.ElementTree as ET
 from pathlib import Path
 
-from peresources import RT_MANIFEST, RT_VERSION, PeFile, fixed_versions
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "installer"))
+from peresources import RT_MANIFEST, RT_VERSION, PeFile, fixed_versions  # noqa: E402
 
 ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
 ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"

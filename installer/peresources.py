@@ -49,15 +49,22 @@ class PeFile:
     def resources(self):
         """{(type, name): [data of each language]}; names are ints or strings."""
         found = {}
+        for (type_id, name, _), data in self.resources_by_language().items():
+            found.setdefault((type_id, name), []).append(data)
+        return found
+
+    def resources_by_language(self):
+        """{(type, name, language): data}, in the file's order."""
+        found = {}
         if not self.resource_rva:
             return found
         root = self._offset(self.resource_rva)
         for type_id, type_dir in self._entries(root):
             for name, name_dir in self._entries(root + (type_dir & 0x7FFFFFFF)):
-                for _, entry in self._entries(root + (name_dir & 0x7FFFFFFF)):
+                for language, entry in self._entries(root + (name_dir & 0x7FFFFFFF)):
                     rva, size = struct.unpack_from("<II", self.data, root + entry)
                     start = self._offset(rva)
-                    found.setdefault((type_id, name), []).append(self.data[start:start + size])
+                    found[(type_id, name, language)] = self.data[start:start + size]
         return found
 
 
@@ -69,3 +76,12 @@ def fixed_versions(version_resource):
     fms, fls, pms, pls = struct.unpack_from("<IIII", version_resource, signature + 8)
     split = lambda ms, ls: (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
     return split(fms, fls), split(pms, pls)
+
+
+def file_version_and_language(path):
+    """The file version ("2.26.0.0") and the language id of the first version
+    resource of a program file, as Windows Installer's File table holds them."""
+    for (type_id, _, language), data in PeFile(path).resources_by_language().items():
+        if type_id == RT_VERSION:
+            return ".".join(str(part) for part in fixed_versions(data)[0]), language
+    raise ValueError(f"{path}: no version resource")
