@@ -1,7 +1,7 @@
 // The three commands. Each works on the chosen adapters, prints text or one
 // JSON document, and returns the program's exit code.
 #pragma once
-#include "AdapterChoice.h"
+#include "ListedAdapters.h"
 #include "Output.h"
 #include <vector>
 

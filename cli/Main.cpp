@@ -1,12 +1,12 @@
 // kr220diag.exe: the adapters, their tests and their link state from the
 // command line, through the same plug-ins as the dialog. It takes no
 // single-instance lock, so it runs beside an open dialog.
-#include "AdapterChoice.h"
 #include "AdapterSet.h"
 #include "Commands.h"
 #include "CtrlC.h"
 #include "Exception.h"
 #include "ExitCodes.h"
+#include "ListedAdapters.h"
 #include "Output.h"
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "AdapterChoice.h"
+#include "ListedAdapters.h"
 #include "AdapterSet.h"
 #include "NicCard.h"
 #include <algorithm>
