@@ -25,12 +25,13 @@ LPCSTR BrandingText(LPCSTR valueName)
 
 void LoadBranding()
 {
-    char baseName[51];
-    if (ModuleBaseName(baseName, 50) == 0)
+    CString programKey = ProgramKeyPath();
+    if (programKey.IsEmpty())
         return;
     for (BrandingString* entry = BrandingTable; entry->valueName; ++entry) {
-        CString path;
-        path.Format("SOFTWARE\\%s\\%s", baseName, entry->valueName);
+        CString path = programKey;
+        path += "\\";
+        path += entry->valueName;
         CString value;
         if (ReadRegistryString(HKEY_LOCAL_MACHINE, path, value) != ERROR_SUCCESS)
             continue;

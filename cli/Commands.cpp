@@ -32,7 +32,7 @@ bool SelectForCommand(const ListedAdapter& adapter, Json& adapterJson)
         adapter.card->Select();
         return true;
     } catch (CDiagErr* e) {
-        std::string text = ExceptionText(e);
+        std::string text = ExceptionLine(e);
         e->Delete();
         ReportPluginError(adapter, text, adapterJson);
         return false;

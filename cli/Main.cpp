@@ -77,7 +77,7 @@ int main(int argc, char** argv)
         return RunCommand(options);
     } catch (CException* e) {
         // Only plug-in calls throw our exceptions.
-        PrintError(ExceptionText(e));
+        PrintError(ExceptionLine(e));
         e->Delete();
         return EXIT_CODE_PLUGIN_ERROR;
     }

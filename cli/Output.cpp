@@ -1,4 +1,5 @@
 #include "Output.h"
+#include "SystemText.h"
 #include "CommandLine.h"
 #include "Exception.h"
 #include <cstdio>
@@ -35,11 +36,9 @@ std::string Utf8(const std::string& text)
     return utf8;
 }
 
-std::string ExceptionText(CException* error)
+std::string ExceptionLine(const CException* error)
 {
-    char text[512] = "";
-    error->GetErrorMessage(text, sizeof text);
-    std::string message = text;
+    std::string message = ExceptionText(error);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
         message.pop_back();
     return message;

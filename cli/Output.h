@@ -20,4 +20,4 @@ void PrintJson(const Json& document);
 std::string Utf8(const std::string& text);
 
 // The message of one of our exceptions, without its closing line breaks.
-std::string ExceptionText(CException* error);
+std::string ExceptionLine(const CException* error);

@@ -69,7 +69,7 @@ private:
         } catch (CDiagErr* e) {
             // One message for the run, not one per test.
             if (!m_pluginError)
-                PluginError(ExceptionText(e));
+                PluginError(ExceptionLine(e));
             e->Delete();
             return "";
         }
@@ -174,7 +174,7 @@ Outcome TestAdapter(const ListedAdapter& adapter, const Options& options, Json& 
         if (!options.json)
             PrintLine("  Result: " + resultText);
     } catch (CDiagErr* e) {
-        lines.PluginError(ExceptionText(e));
+        lines.PluginError(ExceptionLine(e));
         e->Delete();
         if (!options.json)
             PrintLine("  Result: (plug-in error)");

@@ -1,19 +1,13 @@
 #include "CosFailures.h"
+#include "SystemText.h"
 
 namespace {
 
-// The system's own text for an error code, without its line break.
+// The system's own text for an error code, or its number.
 std::string SystemReason(DWORD error)
 {
-    char text[512] = "";
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
-                                  sizeof text, nullptr);
-    std::string reason(text, length);
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
-        reason.pop_back();
-    if (reason.empty())
-        reason = "error " + std::to_string(error);
-    return reason;
+    std::string reason = SystemErrorText(error);
+    return reason.empty() ? "error " + std::to_string(error) : reason;
 }
 
 } // namespace

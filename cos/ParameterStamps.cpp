@@ -8,13 +8,6 @@ const char PARAMETER_STAMPS_VALUE[] = "ParameterStamps";
 
 namespace {
 
-// HKEY_LOCAL_MACHINE\SOFTWARE\ and the program file's base name.
-std::string ProgramKeyPath()
-{
-    char name[MAX_PATH];
-    return ModuleBaseName(name, MAX_PATH) > 0 ? std::string("SOFTWARE\\") + name : "";
-}
-
 // 64-bit FNV-1a.
 void Mix(ULONGLONG& hash, const void* data, size_t size)
 {
@@ -81,7 +74,7 @@ void CParameterStamps::Load()
     m_stamps.clear();
     m_changed = false;
     CRegistryKey programKey;
-    std::string path = ProgramKeyPath();
+    std::string path = ProgramKeyPath().GetString();
     if (path.empty() || !programKey.Create(HKEY_LOCAL_MACHINE, path.c_str()))
         return;
     HKEY key = programKey;
@@ -105,7 +98,7 @@ void CParameterStamps::Load()
 void CParameterStamps::Store() const
 {
     CRegistryKey programKey;
-    std::string path = ProgramKeyPath();
+    std::string path = ProgramKeyPath().GetString();
     if (!m_changed || path.empty() || !programKey.Create(HKEY_LOCAL_MACHINE, path.c_str()))
         return;
     std::string text;

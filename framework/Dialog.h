@@ -29,7 +29,6 @@ public:
     // arrow keys, mnemonics, Enter, Esc) is handled here.
     virtual BOOL PreTranslateMessage(MSG* msg);
 
-    UINT GetTemplateId() const { return m_templateId; }
     bool IsModalLoopRunning() const { return m_inModalLoop; }
 
 protected:

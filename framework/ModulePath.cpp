@@ -45,3 +45,16 @@ int ModuleBaseName(LPSTR destination, int limit)
     destination[length] = '\0';
     return length;
 }
+
+CString ProgramKeyPathOf(LPCSTR programBaseName)
+{
+    CString path;
+    path.Format("SOFTWARE\\%s", programBaseName);
+    return path;
+}
+
+CString ProgramKeyPath()
+{
+    char baseName[MAX_PATH];
+    return ModuleBaseName(baseName, MAX_PATH) > 0 ? ProgramKeyPathOf(baseName) : CString();
+}

@@ -17,3 +17,10 @@ int ModuleBaseName(LPSTR destination, int limit);
 
 // The base name of the given module's file; empty when it cannot be read.
 CString ModuleBaseNameOf(HMODULE module);
+
+// The program's own key under HKEY_LOCAL_MACHINE: "SOFTWARE\" and the
+// program's base name (of the program file, or of the applet file the
+// program runs as); empty when the base name cannot be read.
+CString ProgramKeyPath();
+// The same for a program of the given base name.
+CString ProgramKeyPathOf(LPCSTR programBaseName);

@@ -38,15 +38,12 @@ private:
 
 class CStringList {
 public:
-    explicit CStringList(int blockSize = 10) : m_blockSize(blockSize) {}
     void AddTail(const CString& text) { m_items.push_back(text); }
     void RemoveHead() { m_items.pop_front(); }
     int GetCount() const { return static_cast<int>(m_items.size()); }
     bool IsEmpty() const { return m_items.empty(); }
     const std::list<CString>& Items() const { return m_items; }
-    int GetBlockSize() const { return m_blockSize; }
 
 private:
     std::list<CString> m_items;
-    int m_blockSize;
 };

@@ -26,7 +26,6 @@ public:
     void Enable3dControls();
 
     LPCSTR m_pszAppName = nullptr;
-    CWnd* m_pMainWnd = nullptr;
 };
 
 // The one message pump of a thread, for the application's loop and each

@@ -70,13 +70,6 @@ BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent)
     return BindWindow(::GetDlgItem(parent->m_hWnd, static_cast<int>(id)));
 }
 
-HWND CWnd::UnsubclassWindow()
-{
-    HWND window = m_hWnd;
-    UnbindWindow();
-    return window;
-}
-
 BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style,
                     const RECT& rect, CWnd* parent, UINT id)
 {

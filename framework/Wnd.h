@@ -25,8 +25,6 @@ public:
     // through the object's message map.
     BOOL SubclassWindow(HWND window);
     BOOL SubclassDlgItem(UINT id, CWnd* parent);
-    // Undoes SubclassWindow; returns the window.
-    HWND UnsubclassWindow();
 
     BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style,
                   const RECT& rect, CWnd* parent, UINT id);

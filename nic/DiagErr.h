@@ -8,7 +8,3 @@ class CDiagErr : public CSimpleException {
 public:
     explicit CDiagErr(const CString& text);
 };
-
-// The system's text for an error code, allocated by the system (free it with
-// LocalFree), or null when the system has none.
-char* FormatSystemMessage(DWORD code);

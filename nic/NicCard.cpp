@@ -1,5 +1,6 @@
 #include "NicCard.h"
 #include "DiagErr.h"
+#include "SystemText.h"
 #include <string>
 
 namespace {
@@ -12,19 +13,11 @@ CString MissingStringMessage(UINT id, DWORD error)
     // Some systems report no error for a missing string; say what it is.
     if (error == ERROR_SUCCESS)
         error = ERROR_RESOURCE_NAME_NOT_FOUND;
-    CString reason;
-    if (char* systemText = FormatSystemMessage(error)) {
-        reason = systemText;
-        LocalFree(systemText);
-    } else {
-        reason.Format("System error %lu.", static_cast<unsigned long>(error));
-    }
-    // The system's texts end in a line break of their own.
-    std::string trimmed = reason.GetString();
-    while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == '\r' || trimmed.back() == ' '))
-        trimmed.pop_back();
+    std::string reason = SystemErrorText(error);
+    if (reason.empty())
+        reason = "System error " + std::to_string(error) + ".";
     CString message;
-    message.Format("Cannot load string resource %d\n%s\n", static_cast<int>(id), trimmed.c_str());
+    message.Format("Cannot load string resource %d\n%s\n", static_cast<int>(id), reason.c_str());
     return message;
 }
 

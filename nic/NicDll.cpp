@@ -78,8 +78,8 @@ const char* GetNicDllList()
 
 const char* GetNicDllListOf(const char* programBaseName)
 {
-    CString path;
-    path.Format("SOFTWARE\\%s\\nicdlls", programBaseName);
+    CString path = ProgramKeyPathOf(programBaseName);
+    path += "\\nicdlls";
     if (ReadRegistryString(HKEY_LOCAL_MACHINE, path, g_nicDllList) != ERROR_SUCCESS)
         g_nicDllList.Empty();
     return g_nicDllList.IsEmpty() ? DEFAULT_NIC_DLL : g_nicDllList.GetString();

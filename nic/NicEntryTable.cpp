@@ -2,54 +2,10 @@
 
 #define NIC_ROW(member, name) { static_cast<unsigned>(offsetof(NicEntryPoints, member)), name }
 
-// The order of lookup is part of the contract; note the trailing blank of
-// "SetResourceHandle ", which is the name plug-ins export.
 const NicEntryRow NicEntryTable[46] = {
-    NIC_ROW(CardSummaryName, "CardSummaryName"),
-    NIC_ROW(LinkState, "LinkState"),
-    NIC_ROW(RunTest, "RunTest"),
-    NIC_ROW(init_dll, "init_dll"),
-    NIC_ROW(Version, "Version"),
-    NIC_ROW(CardName, "CardName"),
-    NIC_ROW(SelectCard, "SelectCard"),
-    NIC_ROW(UnSelectCard, "UnSelectCard"),
-    NIC_ROW(GetNicTab, "GetNicTab"),
-    NIC_ROW(SetResourceHandle, "SetResourceHandle "),
-    NIC_ROW(Picture, "Picture"),
-    NIC_ROW(CardSummaryValue, "CardSummaryValue"),
-    NIC_ROW(CardSummaryHelp, "CardSummaryHelp"),
-    NIC_ROW(CardDetailsName, "CardDetailsName"),
-    NIC_ROW(CardDetailsValue, "CardDetailsValue"),
-    NIC_ROW(CardDetailsHelp, "CardDetailsHelp"),
-    NIC_ROW(Restart, "Restart"),
-    NIC_ROW(ConfigName, "ConfigName"),
-    NIC_ROW(ConfigOption, "ConfigOption"),
-    NIC_ROW(ConfigValue, "ConfigValue"),
-    NIC_ROW(AutoConfig, "AutoConfig"),
-    NIC_ROW(OKToChangeConfigValue, "OKToChangeConfigValue"),
-    NIC_ROW(ChangeConfigValue, "ChangeConfigValue"),
-    NIC_ROW(SetFactoryDefaults, "SetFactoryDefaults"),
-    NIC_ROW(UndoChange, "UndoChange"),
-    NIC_ROW(SaveConfigChanges, "SaveConfigChanges"),
-    NIC_ROW(ConfigHelp, "ConfigHelp"),
-    NIC_ROW(StatisticsName, "StatisticsName"),
-    NIC_ROW(StatisticsValue, "StatisticsValue"),
-    NIC_ROW(ClearStats, "ClearStats"),
-    NIC_ROW(StatisticsHelp, "StatisticsHelp"),
-    NIC_ROW(TestName, "TestName"),
-    NIC_ROW(TestHelp, "TestHelp"),
-    NIC_ROW(CurrentLinkSpeed, "CurrentLinkSpeed"),
-    NIC_ROW(NumberFramesSent, "NumberFramesSent"),
-    NIC_ROW(NumberFramesReceived, "NumberFramesReceived"),
-    NIC_ROW(StopNIC, "StopNIC"),
-    NIC_ROW(RestartNIC, "RestartNIC"),
-    NIC_ROW(AutoEcho, "AutoEcho"),
-    NIC_ROW(BusType, "BusType"),
-    NIC_ROW(HelpOnError, "HelpOnError"),
-    NIC_ROW(RemoteWakeup, "RemoteWakeup"),
-    NIC_ROW(IPAddress, "IPAddress"),
-    NIC_ROW(Gateway, "Gateway"),
-    NIC_ROW(UseDHCP, "UseDHCP"),
+#define NIC_ENTRY(member, name) NIC_ROW(member, name),
+#include "NicEntryNames.h"
+#undef NIC_ENTRY
     { 0, nullptr },
 };
 

@@ -2,17 +2,11 @@
 #include "DiagErr.h"
 #include "ModuleState.h"
 #include "NicCard.h"
+#include "SystemText.h"
 
 namespace {
 
 const UINT HIGH_BIT = 0x80000000u;
-
-CString ErrorText(CException* error)
-{
-    char text[256] = "";
-    error->GetErrorMessage(text, sizeof text);
-    return text;
-}
 
 } // namespace
 
@@ -90,7 +84,7 @@ UINT CTestWorker::Run()
         }
     } catch (CDiagErr* e) {
         // The plug-in failed to name a test it had named before: end the run.
-        m_report.SetPluginFailure(ErrorText(e));
+        m_report.SetPluginFailure(CString(ExceptionText(e).c_str()));
         e->Delete();
         result = TEST_ABORTED;
     }

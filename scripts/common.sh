@@ -5,10 +5,18 @@ export WINEPREFIX="$KR220_WINEPREFIX"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
-# True when this machine can run 32-bit programs (some virtual machines'
-# kernels cannot, and then 32-bit Wine cannot start).
+# True when this machine runs 32-bit programs: its kernel runs this one, a
+# 93-byte 32-bit ELF program whose only instructions are exit(0). Some
+# virtual machines' kernels cannot; there 32-bit Wine could never start, and
+# the tests check the 32-bit files without running them.
 can_run_32bit() {
-    [ -x /lib/ld-linux.so.2 ] && /lib/ld-linux.so.2 --help >/dev/null 2>&1
+    probe="$(mktemp)"
+    printf '\177ELF\001\001\001\000\000\000\000\000\000\000\000\000\002\000\003\000\001\000\000\000\124\200\004\010\064\000\000\000\000\000\000\000\000\000\000\000\064\000\040\000\001\000\000\000\000\000\000\000\001\000\000\000\000\000\000\000\000\200\004\010\000\200\004\010\135\000\000\000\135\000\000\000\005\000\000\000\000\020\000\000\270\001\000\000\000\061\333\315\200' >"$probe"
+    chmod +x "$probe"
+    runs=1
+    "$probe" 2>/dev/null && runs=0
+    rm -f "$probe"
+    return $runs
 }
 
 # The target whose programs run here: win32 where possible, else win64.
@@ -114,8 +122,7 @@ use_own_prefix() {
     (
         flock 9
         if [ "$(cat "$WINEPREFIX/kr220-dpi" 2>/dev/null)" != "${dpi:-default}" ]; then
-            "$loader" wineboot -i >/dev/null 2>&1 || true
-            "$loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+            make_prefix "$loader"
             if [ -n "$dpi" ]; then
                 "$loader" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 || true
                 "$loader" reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
@@ -130,17 +137,22 @@ use_own_prefix() {
 }
 
 # Creates the Wine prefix once and gives it Wine's own fonts (also when it
-# exists already). Windows get their frames drawn by Wine itself, since the
-# virtual display has no window manager.
+# exists already).
 prepare_prefix() {
-    loader="$(wine_loader "$1")"
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         mkdir -p "$WINEPREFIX"
-        "$loader" wineboot -i >/dev/null 2>&1 || true
-        "$loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
-        wineserver -w 2>/dev/null || true
+        make_prefix "$(wine_loader "$1")"
     fi
     install_wine_fonts
+}
+
+# Makes (or brings up to date) the Wine prefix WINEPREFIX with the given
+# loader. Windows get their frames drawn by Wine itself, since the virtual
+# display has no window manager.
+make_prefix() {
+    "$1" wineboot -i >/dev/null 2>&1 || true
+    "$1" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+    wineserver -w 2>/dev/null || true
 }
 
 # Wine's crash debugger off: a program that crashes then ends at once with

@@ -18,21 +18,9 @@ iproute2 dnsmasq-base"
 SCREENSHOT_PACKAGES="xdotool imagemagick"
 [ "$1" = --for-tests ] || PACKAGES="$PACKAGES $SCREENSHOT_PACKAGES"
 
-# True when the kernel runs 32-bit programs: it runs this one, a 93-byte
-# 32-bit ELF program whose only instructions are exit(0). Some virtual
-# machines' kernels cannot; there 32-bit Wine, with its hundred i386
-# packages, could never start, and the tests check the 32-bit files without
-# running them.
-kernel_runs_32bit() {
-    probe="$(mktemp)"
-    printf '\177ELF\001\001\001\000\000\000\000\000\000\000\000\000\002\000\003\000\001\000\000\000\124\200\004\010\064\000\000\000\000\000\000\000\000\000\000\000\064\000\040\000\001\000\000\000\000\000\000\000\001\000\000\000\000\000\000\000\000\200\004\010\000\200\004\010\135\000\000\000\135\000\000\000\005\000\000\000\000\020\000\000\270\001\000\000\000\061\333\315\200' >"$probe"
-    chmod +x "$probe"
-    runs=1
-    "$probe" 2>/dev/null && runs=0
-    rm -f "$probe"
-    return $runs
-}
-kernel_runs_32bit && PACKAGES="$PACKAGES wine32:i386"
+# 32-bit Wine, with its hundred i386 packages, only where the kernel can run it.
+. "$(dirname "$0")/common.sh"
+can_run_32bit && PACKAGES="$PACKAGES wine32:i386"
 
 # A package counts only when it is fully installed, not when just its
 # configuration files were left behind by a removal.

@@ -40,8 +40,6 @@ TEST(ObjectTest, DiagErrIsCaughtAsAnExceptionAndLogDocumentStartsEmpty)
     ASSERT_NE(nullptr, document);
     EXPECT_FALSE(document->m_bAutoDelete);
     EXPECT_EQ(400, document->m_limit);
-    EXPECT_EQ(10, document->m_lines.GetBlockSize());
-    EXPECT_EQ(1, document->OnNewDocument());
     delete created;
 }
 

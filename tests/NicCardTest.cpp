@@ -17,12 +17,13 @@ protected:
     CNicDll m_dll;
 };
 
+// The system's text for a code, asked of the system itself.
 std::string SystemText(DWORD code)
 {
-    char* text = FormatSystemMessage(code);
-    std::string result = text ? text : "";
-    LocalFree(text);
-    return result;
+    char text[512] = "";
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, LANG_USER_DEFAULT, text,
+                   sizeof text, nullptr);
+    return text;
 }
 
 std::string DllString(HMODULE module, UINT id)

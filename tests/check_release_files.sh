@@ -23,54 +23,9 @@ SYSTEM_DLLS="advapi32.dll comctl32.dll comdlg32.dll gdi32.dll iphlpapi.dll kerne
 oleaut32.dll riched20.dll riched32.dll rpcrt4.dll setupapi.dll shell32.dll shlwapi.dll user32.dll version.dll
 winmm.dll ws2_32.dll wsock32.dll"
 
-# The plug-in contract: 45 names, one of them ending in a blank.
-CONTRACT_NAMES="init_dll
-Version
-CardName
-SelectCard
-UnSelectCard
-GetNicTab
-Picture
-CardSummaryName
-CardSummaryValue
-CardSummaryHelp
-CardDetailsName
-CardDetailsValue
-CardDetailsHelp
-Restart
-ConfigName
-ConfigOption
-ConfigValue
-AutoConfig
-OKToChangeConfigValue
-ChangeConfigValue
-SetFactoryDefaults
-UndoChange
-SaveConfigChanges
-ConfigHelp
-StatisticsName
-StatisticsValue
-ClearStats
-StatisticsHelp
-TestName
-RunTest
-TestHelp
-CurrentLinkSpeed
-NumberFramesSent
-NumberFramesReceived
-StopNIC
-RestartNIC
-AutoEcho
-BusType
-HelpOnError
-RemoteWakeup
-IPAddress
-Gateway
-UseDHCP
-LinkState"
-# The name that ends in a blank, where no editor trims the blank away.
-CONTRACT_NAMES="$CONTRACT_NAMES
-SetResourceHandle "
+# The plug-in contract's 45 names (one of them ends in a blank), from the
+# program's own list of them.
+CONTRACT_NAMES="$(sed -n 's/^NIC_ENTRY([A-Za-z_]*, "\(.*\)")$/\1/p' "$(dirname "$0")/../nic/NicEntryNames.h")"
 PLUGINS="KR220NIC.DLL SIMNIC.DLL"
 
 failures=0
