@@ -51,6 +51,17 @@ public:
     void OnTrayOpen();
     static void CALLBACK TrayTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
 
+protected:
+    void OnPaint();
+    void OnAdapterSelChange();
+    void OnSysCommand(UINT id, LPARAM lParam);
+    void OnTrayCheck();
+    LRESULT OnTrayCallback(WPARAM id, LPARAM mouseMessage);
+
+private:
+    // The tests' one view of these members (tests/support/DialogProbe.h).
+    friend class CDiagDialogProbe;
+
     CAdapterSet& m_adapters;
     CFont m_titleFont;
     CString m_titleText;
@@ -67,14 +78,6 @@ public:
     HICON m_linkUpIcon = nullptr;
     HICON m_linkDownIcon = nullptr;
 
-protected:
-    void OnPaint();
-    void OnAdapterSelChange();
-    void OnSysCommand(UINT id, LPARAM lParam);
-    void OnTrayCheck();
-    LRESULT OnTrayCallback(WPARAM id, LPARAM mouseMessage);
-
-private:
     void AddSystemMenuItems();
     void CreateSheet();
     // Adds the Priorities page and loads the rules when the registry asks for it.

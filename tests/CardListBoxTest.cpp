@@ -1,5 +1,6 @@
 // The owner-drawn adapter list: item heights, pictures and colours on screen.
 #include "DialogFixture.h"
+#include "DialogProbe.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST_F(CardListBoxTest, PictureSetsTheItemHeight)
     SetScenario("SIMA", "pictures=0,101\nadapter=One\nadapter=Two\nadapter=Three\n");
     RunDialog([&](CDiagDialog& dialog) {
         HWND list = CardList(dialog);
-        CCardListBox& box = *dialog.m_cardList;
+        CCardListBox& box = *Probe(dialog).CardList();
         EXPECT_EQ(nullptr, box.m_pictures[0]);
         ASSERT_NE(nullptr, box.m_pictures[1]);
         EXPECT_EQ(box.m_pictures[1], box.m_pictures[2]);
@@ -113,7 +114,7 @@ TEST_F(CardListBoxTest, FocusOnlyRedrawTogglesTheFocusRectangle)
 {
     SetScenario("SIMA", "pictures=0\nadapter=Item\n");
     RunDialog([&](CDiagDialog& dialog) {
-        CCardListBox& box = *dialog.m_cardList;
+        CCardListBox& box = *Probe(dialog).CardList();
         RECT area = { 0, 0, 60, 20 };
         HDC screen = GetDC(nullptr);
         HDC dc = CreateCompatibleDC(screen);

@@ -5,6 +5,7 @@
 // asks for. ctest runs this program at 96, 120, 144 and 192 DPI, each in a
 // Wine prefix of its own.
 #include "DialogFixture.h"
+#include "DialogProbe.h"
 #include "ScreenScale.h"
 #include "resource.h"
 #include <algorithm>
@@ -137,7 +138,7 @@ TEST_F(DpiLayoutTest, MainDialogAndEveryPageAreWhole)
     RunDialog([&](CDiagDialog& dialog) {
         // The sheet's window has an empty border of its own round the tab
         // control; what shows is the tab control.
-        HWND tab = dialog.m_sheet.GetTabControl();
+        HWND tab = Probe(dialog).Sheet().GetTabControl();
         RECT client = ClientScreenRect(dialog.m_hWnd);
         for (HWND child = GetWindow(dialog.m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
             if (!IsWindowVisible(child))
@@ -154,12 +155,12 @@ TEST_F(DpiLayoutTest, MainDialogAndEveryPageAreWhole)
             RECT control = ScreenRect(GetDlgItem(dialog.m_hWnd, id));
             EXPECT_LE(tabs.bottom, control.top) << "control " << id;
         }
-        RECT list = ScreenRect(dialog.m_cardList->m_hWnd);
+        RECT list = ScreenRect(Probe(dialog).CardList()->m_hWnd);
         EXPECT_LE(list.bottom, tabs.top);
 
-        ASSERT_EQ(4, dialog.m_sheet.GetPageCount());   // General, Diagnostics, Priorities, the adapter's
-        for (int i = 0; i < dialog.m_sheet.GetPageCount(); ++i) {
-            dialog.m_sheet.SetActivePage(i);
+        ASSERT_EQ(4, Probe(dialog).Sheet().GetPageCount());   // General, Diagnostics, Priorities, the adapter's
+        for (int i = 0; i < Probe(dialog).Sheet().GetPageCount(); ++i) {
+            Probe(dialog).Sheet().SetActivePage(i);
             PumpMessages(50);
             HWND page = reinterpret_cast<HWND>(SendMessageA(SheetOf(dialog), PSM_GETCURRENTPAGEHWND, 0, 0));
             ASSERT_NE(nullptr, page);
@@ -174,7 +175,7 @@ TEST_F(DpiLayoutTest, MainDialogAndEveryPageAreWhole)
             RECT pageRect = ScreenRect(page);
             EXPECT_TRUE(Inside(pageRect, area)) << Describe(pageRect) << " leaves " << Describe(area);
             EXPECT_TRUE(Inside(pageRect, ClientScreenRect(SheetOf(dialog))));
-            SIZE wanted = TemplatePixels(page, dialog.m_sheet.GetPage(i)->m_psp);
+            SIZE wanted = TemplatePixels(page, Probe(dialog).Sheet().GetPage(i)->m_psp);
             EXPECT_GE(pageRect.right - pageRect.left, wanted.cx);
             EXPECT_GE(pageRect.bottom - pageRect.top, wanted.cy);
             // ... and not much larger: the sheet fits its pages.
@@ -184,13 +185,13 @@ TEST_F(DpiLayoutTest, MainDialogAndEveryPageAreWhole)
         }
 
         // The percentage bar is as high as a line of the page's text.
-        dialog.m_sheet.SetActivePage(1);
+        Probe(dialog).Sheet().SetActivePage(1);
         PumpMessages(50);
-        HWND bar = GetDlgItem(dialog.m_testPage.m_hWnd, IDC_TEST_BAR);
+        HWND bar = GetDlgItem(Probe(dialog).TestPage().m_hWnd, IDC_TEST_BAR);
         RECT barClient;
         GetClientRect(bar, &barClient);
         HDC dc = GetDC(bar);
-        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(dialog.m_testPage.m_hWnd, WM_GETFONT, 0, 0)));
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(Probe(dialog).TestPage().m_hWnd, WM_GETFONT, 0, 0)));
         TEXTMETRICA metrics = {};
         GetTextMetricsA(dc, &metrics);
         SelectObject(dc, old);
@@ -202,9 +203,9 @@ TEST_F(DpiLayoutTest, MainDialogAndEveryPageAreWhole)
 TEST_F(DpiLayoutTest, RuleDialogAndAboutBoxAreWhole)
 {
     RunDialog([&](CDiagDialog& dialog) {
-        dialog.m_sheet.SetActivePage(2);
+        Probe(dialog).Sheet().SetActivePage(2);
         PumpMessages(50);
-        HWND page = dialog.m_priorityPage.m_hWnd;
+        HWND page = Probe(dialog).PriorityPage().m_hWnd;
         ASSERT_NE(nullptr, page);
         DialogAction rule("Application Information", [&](HWND box) {
             ExpectChildrenInside(box, "rule dialog");
@@ -228,7 +229,7 @@ TEST_F(DpiLayoutTest, ListItemsHoldTheScaledPictureAndTheName)
     RunDialog([&](CDiagDialog& dialog) {
         HWND list = CardList(dialog);
         BITMAP picture = {};
-        GetObjectA(dialog.m_cardList->PictureShown(0), sizeof picture, &picture);
+        GetObjectA(Probe(dialog).CardList()->PictureShown(0), sizeof picture, &picture);
         EXPECT_EQ(AtDpi(32), picture.bmWidth);
         EXPECT_EQ(AtDpi(32), picture.bmHeight);
 
@@ -262,7 +263,7 @@ TEST_F(DpiLayoutTest, TitleHasTheSizeItsDpiAsks)
 {
     RunDialog([&](CDiagDialog& dialog) {
         LOGFONTA font = {};
-        GetObjectA(dialog.m_titleFont, sizeof font, &font);
+        GetObjectA(Probe(dialog).TitleFont(), sizeof font, &font);
         EXPECT_EQ(AtDpi(24), font.lfHeight);
 
         WindowCapture shot(dialog.m_hWnd);
@@ -297,7 +298,7 @@ TEST_F(DpiLayoutTest, TrayIconHasTheSmallIconSize)
         HWND box = GetDlgItem(dialog.m_hWnd, IDC_TRAY_CHECK);
         SendMessageA(box, BM_SETCHECK, BST_CHECKED, 0);
         SendMessageA(dialog.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_TRAY_CHECK, BN_CLICKED), reinterpret_cast<LPARAM>(box));
-        HICON icon = dialog.m_trayIcon.m_record.hIcon;
+        HICON icon = Probe(dialog).TrayIcon().m_record.hIcon;
         ASSERT_NE(nullptr, icon);
 
         const int size = GetSystemMetrics(SM_CXSMICON);

@@ -1,5 +1,6 @@
 // Adapter discovery through the plug-ins named in the registry.
 #include "DialogFixture.h"
+#include "DialogProbe.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ TEST_F(EnumerationTest, ListValuesGiveAdaptersInOrder)
         SetNicDlls(c.nicdlls);
         RunDialog([&](CDiagDialog& dialog) {
             EXPECT_EQ(c.expectedItems, ListBoxItems(CardList(dialog)));
-            EXPECT_EQ(static_cast<int>(c.expectedItems.size()), dialog.m_adapters.CardCount());
-            EXPECT_EQ(c.expectedDlls, dialog.m_adapters.PluginCount());
+            EXPECT_EQ(static_cast<int>(c.expectedItems.size()), Probe(dialog).Adapters().CardCount());
+            EXPECT_EQ(c.expectedDlls, Probe(dialog).Adapters().PluginCount());
             bool any = !c.expectedItems.empty();
             EXPECT_EQ(any, IsWindowEnabled(GetDlgItem(dialog.m_hWnd, IDC_TRAY_CHECK)) != FALSE);
             EXPECT_EQ(any, IsWindowEnabled(GetDlgItem(dialog.m_hWnd, IDC_TRAY_LABEL)) != FALSE);
@@ -53,7 +54,7 @@ TEST_F(EnumerationTest, CardsReferToTheirPluginAndIndex)
     SetScenario("SIMB", ONE_ADAPTER);
     SetNicDlls("SIMA.DLL;SIMB.DLL");
     RunDialog([&](CDiagDialog& dialog) {
-        const CAdapterSet& adapters = dialog.m_adapters;
+        const CAdapterSet& adapters = Probe(dialog).Adapters();
         ASSERT_EQ(3, adapters.CardCount());
         EXPECT_EQ(adapters.Plugin(0), adapters.Card(0)->m_dll);
         EXPECT_EQ(adapters.Plugin(0), adapters.Card(1)->m_dll);
@@ -83,7 +84,7 @@ TEST_F(EnumerationTest, PluginWithoutAdaptersIsUnloadedAtOnce)
         SetScenario("SIMA", c.scenario);
         SetNicDlls("SIMA.DLL");
         RunDialog([&](CDiagDialog& dialog) {
-            EXPECT_EQ(c.expectedCards, dialog.m_adapters.CardCount());
+            EXPECT_EQ(c.expectedCards, Probe(dialog).Adapters().CardCount());
             EXPECT_EQ(c.expectedCards > 0, GetModuleHandleA("SIMA.DLL") != nullptr);
         });
     }
@@ -98,8 +99,8 @@ TEST_F(EnumerationTest, TablesHoldThirtyAdaptersAtMost)
     SetScenario("SIMB", ONE_ADAPTER);
     SetNicDlls("SIMA.DLL;SIMB.DLL");
     RunDialog([&](CDiagDialog& dialog) {
-        EXPECT_EQ(30, dialog.m_adapters.CardCount());
-        EXPECT_EQ(1, dialog.m_adapters.PluginCount());   // no room left for SIMB's adapter
+        EXPECT_EQ(30, Probe(dialog).Adapters().CardCount());
+        EXPECT_EQ(1, Probe(dialog).Adapters().PluginCount());   // no room left for SIMB's adapter
         std::vector<std::string> items = ListBoxItems(CardList(dialog));
         ASSERT_EQ(30u, items.size());
         EXPECT_EQ("Card 29", items.back());

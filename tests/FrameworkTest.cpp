@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "DiagErr.h"
 #include "LogDocument.h"
+#include "resource.h"
 #include <gtest/gtest.h>
 
 TEST(CStringTest, FormatAndBuffer)
@@ -118,7 +119,7 @@ namespace {
 class CHidingDialog : public CDialog {
     DECLARE_MESSAGE_MAP()
 public:
-    CHidingDialog() : CDialog(4108) {}
+    CHidingDialog() : CDialog(IDD_DIAG) {}
     BOOL OnInitDialog() override
     {
         PostMessage(WM_APP);

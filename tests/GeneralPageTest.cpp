@@ -1,11 +1,14 @@
 // The General page: which summary index fills which field, and the notice.
 #include "DialogFixture.h"
+#include "DialogProbe.h"
 #include "resource.h"
 
 namespace {
 
 // The fields in summary-index order; index 9 is the notice.
-const int FIELDS[] = { 4099, 4117, 4105, 4102, 4111, 4109, 4113, 4115, 4100, 4107, 4118 };
+const int FIELDS[] = { IDC_INSTANCE_ID,   IDC_DESCRIPTION,    IDC_ADAPTER_VERSION, IDC_MAC_ADDRESS,
+                       IDC_BUS_SLOT_FUNC, IDC_MEMORY_ADDRESS, IDC_IMAGE_PATH,      IDC_DRIVER_VERSION,
+                       IDC_LAST_MODIFIED, IDC_NOTICE,         IDC_COPYRIGHT };
 
 std::string Summary(int count, const char* prefix)
 {
@@ -21,7 +24,7 @@ protected:
 
     static std::string Field(CDiagDialog& dialog, int id)
     {
-        return WindowText(GetDlgItem(dialog.m_generalPage.m_hWnd, id));
+        return WindowText(GetDlgItem(Probe(dialog).GeneralPage().m_hWnd, id));
     }
 };
 
@@ -39,9 +42,9 @@ TEST_F(GeneralPageTest, SummaryIndicesFillTheirFields)
         RunDialog([&](CDiagDialog& dialog) {
             for (int index = 0; index < 9; ++index)
                 EXPECT_EQ("a" + std::to_string(index), Field(dialog, FIELDS[index])) << "index " << index;
-            EXPECT_EQ("", Field(dialog, 4107));   // the notice never shows a value
-            EXPECT_EQ(c.expectedCopyright, Field(dialog, 4118));
-            EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog.m_generalPage.m_hWnd, 4107)));
+            EXPECT_EQ("", Field(dialog, IDC_NOTICE));   // the notice never shows a value
+            EXPECT_EQ(c.expectedCopyright, Field(dialog, IDC_COPYRIGHT));
+            EXPECT_TRUE(IsWindowVisible(GetDlgItem(Probe(dialog).GeneralPage().m_hWnd, IDC_NOTICE)));
 
             // What the plug-in was asked, from the last selection on.
             std::string log = SimCallLogOf("SIMA.DLL");
@@ -59,16 +62,16 @@ TEST_F(GeneralPageTest, FieldsFollowTheSelectionAndKeepWhatIsNotReported)
     SetScenario("SIMA", "adapter=Eleven\n" + Summary(11, "e") + "adapter=Nine\n" + Summary(9, "n") +
                             "adapter=Gaps\nsummary=g0|~|g2\n");
     RunDialog([&](CDiagDialog& dialog) {
-        EXPECT_EQ("e10", Field(dialog, 4118));
+        EXPECT_EQ("e10", Field(dialog, IDC_COPYRIGHT));
         ClickListItem(CardList(dialog), 1);
-        EXPECT_EQ("n0", Field(dialog, 4099));
-        EXPECT_EQ("n8", Field(dialog, 4100));
-        EXPECT_EQ("e10", Field(dialog, 4118));   // not reported by the second adapter
+        EXPECT_EQ("n0", Field(dialog, IDC_INSTANCE_ID));
+        EXPECT_EQ("n8", Field(dialog, IDC_LAST_MODIFIED));
+        EXPECT_EQ("e10", Field(dialog, IDC_COPYRIGHT));   // not reported by the second adapter
         ClickListItem(CardList(dialog), 2);
-        EXPECT_EQ("g0", Field(dialog, 4099));
-        EXPECT_EQ("", Field(dialog, 4117));      // a value without text empties its field
-        EXPECT_EQ("g2", Field(dialog, 4105));
-        EXPECT_EQ("n3", Field(dialog, 4102));
+        EXPECT_EQ("g0", Field(dialog, IDC_INSTANCE_ID));
+        EXPECT_EQ("", Field(dialog, IDC_DESCRIPTION));      // a value without text empties its field
+        EXPECT_EQ("g2", Field(dialog, IDC_ADAPTER_VERSION));
+        EXPECT_EQ("n3", Field(dialog, IDC_MAC_ADDRESS));
     });
 }
 
@@ -85,8 +88,8 @@ TEST_F(GeneralPageTest, NoticeIsDarkRedAndUnderlinedOnThePageBackground)
 {
     SetScenario("SIMA", "adapter=A\n");
     RunDialog([&](CDiagDialog& dialog) {
-        HWND page = dialog.m_generalPage.m_hWnd;
-        HWND notice = GetDlgItem(page, 4107);
+        HWND page = Probe(dialog).GeneralPage().m_hWnd;
+        HWND notice = GetDlgItem(page, IDC_NOTICE);
         SetWindowTextA(notice, "WWWWWWWW");
         RECT area;
         GetWindowRect(notice, &area);
@@ -107,8 +110,8 @@ TEST_F(GeneralPageTest, NoticeIsDarkRedAndUnderlinedOnThePageBackground)
         // The text is drawn in an underlined copy of the control's font (the
         // line itself falls below the 8-unit high control).
         LOGFONTA font = {};
-        ASSERT_NE(nullptr, dialog.m_generalPage.m_notice.m_font.m_hObject);
-        GetObjectA(dialog.m_generalPage.m_notice.m_font, sizeof font, &font);
+        ASSERT_NE(nullptr, Probe(dialog).GeneralPage().m_notice.m_font.m_hObject);
+        GetObjectA(Probe(dialog).GeneralPage().m_notice.m_font, sizeof font, &font);
         EXPECT_TRUE(font.lfUnderline);
     });
 }
@@ -120,7 +123,7 @@ TEST_F(GeneralPageTest, OtherStaticKindsKeepTheirParentsColours)
         CMyStatic frame;
         RECT rect = { 0, 0, 40, 20 };
         ASSERT_TRUE(frame.CreateEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_BLACKFRAME, rect,
-                                   &dialog.m_generalPage, 999));
+                                   &Probe(dialog).GeneralPage(), 999));
         CDC dc;
         dc.Attach(GetDC(frame.m_hWnd));
         EXPECT_EQ(nullptr, frame.CtlColor(&dc, CTLCOLOR_STATIC));

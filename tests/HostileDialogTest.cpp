@@ -2,6 +2,7 @@
 // needs to look inside: the message queue during a run, the worker thread
 // after a stop, and the order of the clean-up.
 #include "DiagnosticsFixture.h"
+#include "DialogProbe.h"
 #include "SimResource.h"
 
 namespace {
@@ -29,7 +30,7 @@ TEST_F(HostileDialogTest, ProgressOfManyInstantTestsDoesNotFloodTheQueue)
         EXPECT_LE(RemoveQueued(WM_TEST_PROGRESS), 1);
         ASSERT_TRUE(WaitForIdle(page));
         EXPECT_EQ("Diagnostic test passed.", Log(page));
-        EXPECT_EQ(1000, dialog.m_testPage.m_bar.GetPos());   // the list is walked to 1000 at most
+        EXPECT_EQ(1000, Probe(dialog).TestPage().m_bar.GetPos());   // the list is walked to 1000 at most
     });
 }
 
@@ -82,7 +83,7 @@ TEST_F(HostileDialogTest, ResultTextsComeFromTheAdapterTheRunStartedOn)
         char expected[256] = "";
         LoadStringA(GetModuleHandleA("SIMA.DLL"), IDS_SIM_CABLE, expected, sizeof expected);
         EXPECT_EQ(expected, Log(page));
-        EXPECT_EQ("Loopback test", WindowText(dialog.m_testPage.m_bar.m_hWnd));
+        EXPECT_EQ("Loopback test", WindowText(Probe(dialog).TestPage().m_bar.m_hWnd));
         EXPECT_EQ(1u, watcher.Texts().size());
     });
 }

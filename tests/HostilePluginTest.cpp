@@ -15,8 +15,8 @@ const int TEST_CHIP = IDC_TEST_CHIP;
 const int STOP_TESTING = IDC_STOP_TESTING;
 const int TEST_LOG = IDC_TEST_LOG;
 const int CARD_LIST = IDC_CARD_LIST;
-const int INSTANCE_ID_FIELD = 4099;
-const int COPYRIGHT_FIELD = 4118;
+const int INSTANCE_ID_FIELD = IDC_INSTANCE_ID;
+const int COPYRIGHT_FIELD = IDC_COPYRIGHT;
 const std::string OVERLONG_NAME(51, 'X');
 
 class HostileProgramTest : public ::testing::Test {

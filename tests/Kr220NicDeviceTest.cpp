@@ -6,6 +6,7 @@
 // cannot tell memory ranges: reaching that step must leave the process
 // alive and the field "Not available".
 #include "ChildProcess.h"
+#include "DialogProbe.h"
 #include "DeclaredDevice.h"
 #include "DialogFixture.h"
 #include "Kr220NicLoader.h"
@@ -338,7 +339,7 @@ protected:
 
 std::string Field(CDiagDialog& dialog, int id)
 {
-    return WindowText(GetDlgItem(dialog.m_generalPage.m_hWnd, id));
+    return WindowText(GetDlgItem(Probe(dialog).GeneralPage().m_hWnd, id));
 }
 
 } // namespace
@@ -362,7 +363,7 @@ TEST_F(DeclaredDeviceDialogTest, TheGeneralPageShowsTheDevicesFacts)
         EXPECT_EQ(NOT_AVAILABLE, Field(dialog, IDC_MEMORY_ADDRESS));
         EXPECT_EQ("", Field(dialog, IDC_NOTICE));
         // A path wider than its field loses folders in its middle on screen, as Windows shows paths.
-        HWND path = GetDlgItem(dialog.m_generalPage.m_hWnd, IDC_IMAGE_PATH);
+        HWND path = GetDlgItem(Probe(dialog).GeneralPage().m_hWnd, IDC_IMAGE_PATH);
         EXPECT_EQ(static_cast<LONG>(SS_PATHELLIPSIS), GetWindowLongA(path, GWL_STYLE) & SS_ELLIPSISMASK);
     });
 }

@@ -2,6 +2,7 @@
 // other program may post the same number with a value that means nothing
 // here, or the address of a text the program still owns.
 #include "DialogFixture.h"
+#include "DialogProbe.h"
 #include "DiagApp.h"
 #include "PostedString.h"
 #include "TestPage.h"
@@ -27,7 +28,7 @@ protected:
     static std::vector<std::string> Logged(CDiagDialog& dialog)
     {
         std::vector<std::string> texts;
-        if (CNicCard* card = dialog.m_adapters.GetCurrentCard()) {
+        if (CNicCard* card = Probe(dialog).Adapters().GetCurrentCard()) {
             for (const CString& text : card->m_log.m_lines.Items())
                 texts.push_back(text.GetString());
         }
@@ -41,15 +42,15 @@ TEST_F(LogTextTest, OnlyTextsMadeForPostingAreTakenAndFreed)
 {
     CDiagApp app;
     RunDialog([&](CDiagDialog& dialog) {
-        app.m_applet.m_adapters = &dialog.m_adapters;   // as the applet's own run does
-        dialog.m_sheet.SetActivePage(1);
+        app.m_applet.m_adapters = &Probe(dialog).Adapters();   // as the applet's own run does
+        Probe(dialog).Sheet().SetActivePage(1);
         PumpMessages(50);
-        HWND page = dialog.m_testPage.m_hWnd;
+        HWND page = Probe(dialog).TestPage().m_hWnd;
         ASSERT_NE(nullptr, page);
 
         char onTheStack[64] = "a text on the stack";
         auto* ownString = new CString("a text the program keeps");
-        CString* pluginFileName = dialog.m_adapters.Plugin(0)->m_fileName;   // owned by the plug-in's object
+        CString* pluginFileName = Probe(dialog).Adapters().Plugin(0)->m_fileName;   // owned by the plug-in's object
         CString* taken = AfxMakePostedString("taken already");
         delete AfxTakePostedString(reinterpret_cast<LPARAM>(taken));
         const JunkCase junk[] = {
@@ -92,10 +93,10 @@ TEST_F(LogTextTest, TextsPostedByAnotherThreadAreLogged)
 {
     CDiagApp app;
     RunDialog([&](CDiagDialog& dialog) {
-        app.m_applet.m_adapters = &dialog.m_adapters;   // as the applet's own run does
-        dialog.m_sheet.SetActivePage(1);
+        app.m_applet.m_adapters = &Probe(dialog).Adapters();   // as the applet's own run does
+        Probe(dialog).Sheet().SetActivePage(1);
         PumpMessages(50);
-        HWND page = dialog.m_testPage.m_hWnd;
+        HWND page = Probe(dialog).TestPage().m_hWnd;
         DWORD uiThread = GetCurrentThreadId();
         std::thread plugin([&] {
             PostThreadMessageA(uiThread, WM_LOG_TEXT, 0, reinterpret_cast<LPARAM>(AfxMakePostedString("to the thread")));

@@ -1,6 +1,7 @@
 // The main dialog: caption, sheet, adapter selection, failures shown by the
 // framework, the system menu, OK and Cancel, and the painted title.
 #include "DialogFixture.h"
+#include "DialogProbe.h"
 #include "SimResource.h"
 
 namespace {
@@ -39,7 +40,7 @@ TEST_F(MainDialogTest, OpensWithCaptionSheetAndFirstAdapterSelected)
         EXPECT_NEAR((work.left + work.right) / 2, (window.left + window.right) / 2, 1);
         EXPECT_NEAR((work.top + work.bottom) / 2, (window.top + window.bottom) / 2, 1);
         EXPECT_EQ(0, static_cast<int>(SendMessageA(CardList(dialog), LB_GETCURSEL, 0, 0)));
-        EXPECT_EQ(0, dialog.m_adapters.CurrentIndex());
+        EXPECT_EQ(0, Probe(dialog).Adapters().CurrentIndex());
         EXPECT_EQ("Version();CardName(0);Picture();CardName(1);CardName(2);UnSelectCard();SelectCard(0);GetNicTab();"
                   "CardSummaryName(0);CardSummaryName(0);",
                   SimCallLogOf("SIMA.DLL"));
@@ -67,7 +68,7 @@ TEST_F(MainDialogTest, OpensWithCaptionSheetAndFirstAdapterSelected)
         GetWindowRect(placeholder, &placeholderRect);
         GetWindowRect(CardList(dialog), &listRect);
         EXPECT_TRUE(EqualRect(&placeholderRect, &listRect));
-        DWORD style = static_cast<DWORD>(GetWindowLongA(dialog.m_cardList->m_hWnd, GWL_STYLE));
+        DWORD style = static_cast<DWORD>(GetWindowLongA(Probe(dialog).CardList()->m_hWnd, GWL_STYLE));
         const DWORD expected = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY |
                                LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | LBS_DISABLENOSCROLL;
         EXPECT_EQ(expected, style & expected);
@@ -78,22 +79,22 @@ TEST_F(MainDialogTest, OpensWithCaptionSheetAndFirstAdapterSelected)
 TEST_F(MainDialogTest, SelectingAnotherAdapterReplacesItsPage)
 {
     RunDialog([&](CDiagDialog& dialog) {
-        CPropertyPage* firstPage = dialog.m_nicPage;
+        CPropertyPage* firstPage = Probe(dialog).NicPage();
         ASSERT_NE(nullptr, firstPage);
         SimClearLogOf("SIMA.DLL");
 
         ClickListItem(CardList(dialog), 1);
-        EXPECT_EQ(1, dialog.m_adapters.CurrentIndex());
+        EXPECT_EQ(1, Probe(dialog).Adapters().CurrentIndex());
         EXPECT_EQ("UnSelectCard();SelectCard(1);GetNicTab();CardSummaryName(0);CardSummaryName(0);", SimCallLogOf("SIMA.DLL"));
-        EXPECT_NE(firstPage, dialog.m_nicPage);
+        EXPECT_NE(firstPage, Probe(dialog).NicPage());
         std::vector<std::string> tabs = SheetTabs(SheetOf(dialog));
         ASSERT_EQ(3u, tabs.size());
         EXPECT_EQ("Simulated", tabs.back());
-        EXPECT_EQ(dialog.m_nicPage, dialog.m_sheet.GetPage(dialog.m_sheet.GetPageCount() - 1));
+        EXPECT_EQ(Probe(dialog).NicPage(), Probe(dialog).Sheet().GetPage(Probe(dialog).Sheet().GetPageCount() - 1));
 
         // An adapter without a page leaves only the program's pages.
         ClickListItem(CardList(dialog), 2);
-        EXPECT_EQ(nullptr, dialog.m_nicPage);
+        EXPECT_EQ(nullptr, Probe(dialog).NicPage());
         EXPECT_EQ((std::vector<std::string> { "General", "Diagnostics" }), SheetTabs(SheetOf(dialog)));
 
         // Clicking the adapter that is already selected asks the plug-in nothing.
@@ -112,15 +113,15 @@ TEST_F(MainDialogTest, SelectionFailureIsShownAndTheDialogGoesOn)
         ASSERT_EQ(1u, watcher.Texts().size());
         EXPECT_EQ(SimString(IDS_SIM_SELECT), watcher.Texts()[0]);
         // The list and the current index show the new adapter, its page is not added.
-        EXPECT_EQ(1, dialog.m_adapters.CurrentIndex());
+        EXPECT_EQ(1, Probe(dialog).Adapters().CurrentIndex());
         EXPECT_EQ(1, static_cast<int>(SendMessageA(CardList(dialog), LB_GETCURSEL, 0, 0)));
-        EXPECT_EQ(nullptr, dialog.m_nicPage);
+        EXPECT_EQ(nullptr, Probe(dialog).NicPage());
         EXPECT_EQ(2u, SheetTabs(SheetOf(dialog)).size());
 
         // The dialog still works.
         ClickListItem(CardList(dialog), 0);
-        EXPECT_EQ(0, dialog.m_adapters.CurrentIndex());
-        EXPECT_NE(nullptr, dialog.m_nicPage);
+        EXPECT_EQ(0, Probe(dialog).Adapters().CurrentIndex());
+        EXPECT_NE(nullptr, Probe(dialog).NicPage());
     });
 }
 
@@ -131,8 +132,8 @@ TEST_F(MainDialogTest, FailureWhileOpeningStillOpensWithoutTitle)
     RunDialog([&](CDiagDialog& dialog) {
         ASSERT_EQ(1u, watcher.Texts().size());
         EXPECT_EQ(SimString(IDS_SIM_UNSELECT), watcher.Texts()[0]);
-        EXPECT_TRUE(dialog.m_titleText.IsEmpty());
-        EXPECT_EQ(nullptr, dialog.m_titleFont.m_hObject);
+        EXPECT_TRUE(Probe(dialog).TitleText().IsEmpty());
+        EXPECT_EQ(nullptr, Probe(dialog).TitleFont().m_hObject);
         EXPECT_TRUE(IsWindowVisible(dialog.m_hWnd));
     });
 }
@@ -183,12 +184,12 @@ TEST_F(MainDialogTest, NoAdapterLeavesTheTrayControlsDisabled)
 {
     SetNicDlls("NOSUCH.DLL");
     RunDialog([&](CDiagDialog& dialog) {
-        EXPECT_EQ(0, dialog.m_adapters.CardCount());
-        EXPECT_EQ(nullptr, dialog.m_adapters.GetCurrentCard());
+        EXPECT_EQ(0, Probe(dialog).Adapters().CardCount());
+        EXPECT_EQ(nullptr, Probe(dialog).Adapters().GetCurrentCard());
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog.m_hWnd, IDC_TRAY_CHECK)));
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog.m_hWnd, IDC_TRAY_LABEL)));
         EXPECT_EQ((std::vector<std::string> { "General", "Diagnostics" }), SheetTabs(SheetOf(dialog)));
-        EXPECT_STREQ("Vexo", dialog.m_titleText);
+        EXPECT_STREQ("Vexo", Probe(dialog).TitleText());
     });
 }
 
@@ -203,13 +204,13 @@ TEST_F(MainDialogTest, TitleIsPaintedBesideTheButtons)
         MapWindowPoints(nullptr, dialog.m_hWnd, reinterpret_cast<POINT*>(&ok), 2);
         RECT title = { frame.left, ok.top - 3, ok.left, ok.bottom - 3 };
         HDC dc = GetDC(dialog.m_hWnd);
-        HGDIOBJ old = SelectObject(dc, dialog.m_titleFont);
+        HGDIOBJ old = SelectObject(dc, Probe(dialog).TitleFont());
         DrawTextA(dc, "Vexo", -1, &title, DT_SINGLELINE | DT_VCENTER | DT_CALCRECT);
         SelectObject(dc, old);
         ReleaseDC(dialog.m_hWnd, dc);
 
         LOGFONTA font = {};
-        GetObjectA(dialog.m_titleFont, sizeof font, &font);
+        GetObjectA(Probe(dialog).TitleFont(), sizeof font, &font);
         EXPECT_EQ(24, font.lfHeight);
         EXPECT_EQ(700, font.lfWeight);
         EXPECT_STREQ("Arial", font.lfFaceName);

@@ -2,6 +2,7 @@
 // window messages inside the real main dialog; and what OK and Cancel of the
 // main dialog do with the rules.
 #include "CosFixture.h"
+#include "DialogProbe.h"
 #include "DialogFixture.h"
 #include "resource.h"
 #include <algorithm>
@@ -59,9 +60,9 @@ protected:
         std::vector<std::string> tabs = SheetTabs(SheetOf(dialog));
         auto tab = std::find(tabs.begin(), tabs.end(), "Priorities");
         EXPECT_NE(tabs.end(), tab);
-        dialog.m_sheet.SetActivePage(static_cast<int>(tab - tabs.begin()));
+        Probe(dialog).Sheet().SetActivePage(static_cast<int>(tab - tabs.begin()));
         PumpMessages(30);
-        return dialog.m_priorityPage.m_hWnd;
+        return Probe(dialog).PriorityPage().m_hWnd;
     }
 
     static void Click(HWND page, int id)
@@ -82,12 +83,12 @@ protected:
     // a refused OK is followed by Cancel. Returns the message boxes' texts.
     std::vector<std::string> AddRule(CDiagDialog& dialog, const RuleInput& input, std::string* nameAfterRefusal = nullptr)
     {
-        HWND page = dialog.m_priorityPage.m_hWnd;
+        HWND page = Probe(dialog).PriorityPage().m_hWnd;
         MessageBoxWatcher boxes;
         DialogAction action("Application Information", [&](HWND rule) {
             Fill(rule, input);
             PressOk(rule);
-            if (!dialog.m_rules.EditEntry.accepted) {
+            if (!Probe(dialog).Rules().EditEntry.accepted) {
                 if (nameAfterRefusal)
                     *nameAfterRefusal = WindowText(GetDlgItem(rule, IDC_APP_NAME));
                 SendMessageA(GetDlgItem(rule, IDCANCEL), BM_CLICK, 0, 0);
@@ -133,7 +134,7 @@ TEST_F(PrioritiesPageTest, ThePageComesBeforeTheAdaptersPageOnlyWhenTheRegistryA
     RunDialog([&](CDiagDialog& dialog) {
         EXPECT_EQ((std::vector<std::string> { "General", "Diagnostics", "Simulated" }), SheetTabs(SheetOf(dialog)));
         EXPECT_EQ(0, g_showPriority) << "a run without the page never stores rules";
-        EXPECT_EQ(nullptr, dialog.m_rules.PriorityList);
+        EXPECT_EQ(nullptr, Probe(dialog).Rules().PriorityList);
     });
 }
 
@@ -146,16 +147,16 @@ TEST_F(PrioritiesPageTest, TheBuiltInRulesShowAsSortedRowsAndTheSwitchAsItsRadio
         EXPECT_EQ(BST_UNCHECKED, SendDlgItemMessageA(page, IDC_COS_DISABLED, BM_GETCHECK, 0, 0));
 
         Click(page, IDC_COS_DISABLED);
-        EXPECT_EQ(0, dialog.m_rules.PriorityEnabled);
+        EXPECT_EQ(0, Probe(dialog).Rules().PriorityEnabled);
         Click(page, IDC_COS_ENABLED);
-        EXPECT_EQ(1, dialog.m_rules.PriorityEnabled);
+        EXPECT_EQ(1, Probe(dialog).Rules().PriorityEnabled);
     });
     // Any value but 1 shows as "Disabled".
     m_cos.SetDword("PriorityEnabled", 2);
     RunDialog([&](CDiagDialog& dialog) {
         HWND page = OpenPage(dialog);
         EXPECT_EQ(BST_CHECKED, SendDlgItemMessageA(page, IDC_COS_DISABLED, BM_GETCHECK, 0, 0));
-        EXPECT_EQ(2, dialog.m_rules.PriorityEnabled);
+        EXPECT_EQ(2, Probe(dialog).Rules().PriorityEnabled);
     });
 }
 
@@ -168,10 +169,10 @@ TEST_F(PrioritiesPageTest, ANewRuleIsSwitchedOnAndShowsItsProtocols)
         EXPECT_EQ((std::vector<std::string> { "ALL-UDP\t \tUDP\t0\t65535\t0", "Bare\tX\t\t0\t0\t0",
                                               "Game\tX\tUDP/IPX\t100\t200\t5", "NETBIOS\t \tTCP\t137\t139\t0" }),
                   Rows(page));
-        ASSERT_NE(nullptr, dialog.m_rules.PriorityList);
-        EXPECT_STREQ("Bare", dialog.m_rules.PriorityList->name);
-        EXPECT_STREQ("Game", dialog.m_rules.PriorityList->next->name);
-        EXPECT_EQ(0, dialog.m_rules.PriorityList->builtIn);
+        ASSERT_NE(nullptr, Probe(dialog).Rules().PriorityList);
+        EXPECT_STREQ("Bare", Probe(dialog).Rules().PriorityList->name);
+        EXPECT_STREQ("Game", Probe(dialog).Rules().PriorityList->next->name);
+        EXPECT_EQ(0, Probe(dialog).Rules().PriorityList->builtIn);
     });
 }
 
@@ -209,10 +210,10 @@ TEST_F(PrioritiesPageTest, TheRuleDialogRefusesBadInputWithItsMessages)
             if (c.message) {
                 EXPECT_EQ(std::vector<std::string> { c.message }, boxes) << what;
                 EXPECT_EQ(c.nameAfter, nameAfter) << what;
-                EXPECT_EQ(0, dialog.m_rules.EditEntry.accepted) << what;
+                EXPECT_EQ(0, Probe(dialog).Rules().EditEntry.accepted) << what;
             } else {
                 EXPECT_TRUE(boxes.empty()) << what;
-                EXPECT_TRUE(dialog.m_rules.IsPriorityNameUsed(c.input.name)) << what;
+                EXPECT_TRUE(Probe(dialog).Rules().IsPriorityNameUsed(c.input.name)) << what;
             }
         }
         // Only the accepted rules have rows, and their numbers as typed.
@@ -325,7 +326,7 @@ TEST_F(PrioritiesPageTest, OnOffAndDeleteWorkOnTheSelectedRow)
         Click(page, IDC_COS_ON);
         EXPECT_EQ("ALL-UDP\tX\tUDP\t0\t65535\t0", Rows(page)[0]);
         EXPECT_EQ(LB_ERR, Selection(page));
-        EXPECT_EQ(1, dialog.m_rules.PriorityList->next->enabled) << "ALL-UDP";
+        EXPECT_EQ(1, Probe(dialog).Rules().PriorityList->next->enabled) << "ALL-UDP";
         SelectRow(page, "ALL-UDP");
         Click(page, IDC_COS_OFF);
         EXPECT_EQ(BUILT_IN_ROWS, Rows(page));
@@ -335,7 +336,7 @@ TEST_F(PrioritiesPageTest, OnOffAndDeleteWorkOnTheSelectedRow)
         // Rows: ALL-UDP, B-rule, C-rule, NETBIOS. Deleting B selects C, now at B's place.
         SelectRow(page, "B-rule");
         Click(page, IDC_COS_DELETE);
-        EXPECT_FALSE(dialog.m_rules.IsPriorityNameUsed("B-rule"));
+        EXPECT_FALSE(Probe(dialog).Rules().IsPriorityNameUsed("B-rule"));
         ASSERT_EQ(3u, Rows(page).size());
         EXPECT_EQ(1, Selection(page));
         EXPECT_EQ("C-rule\tX\tTCP\t2\t2\t0", Rows(page)[1]);
@@ -357,7 +358,7 @@ TEST_F(PrioritiesPageTest, CancelDiscardsEveryChangeAndOkStoresThem)
         AddRule(dialog, { "Dropped", COS_PROTO_TCP, "1", "1", "0" });
         Click(page, IDC_COS_DISABLED);
         SendMessageA(dialog.m_hWnd, WM_COMMAND, IDCANCEL, 0);
-        EXPECT_EQ(nullptr, dialog.m_rules.PriorityList);
+        EXPECT_EQ(nullptr, Probe(dialog).Rules().PriorityList);
     });
     std::vector<std::string> stored = ReadSubkeys(COS_KEY_PATH);
     EXPECT_EQ(std::vector<std::string> { "Kept" }, stored);
@@ -385,16 +386,16 @@ TEST_F(PrioritiesPageTest, AfterOkOrCancelHidTheDialogThePageShowsWhatIsStored)
         EXPECT_FALSE(IsWindowVisible(dialog.m_hWnd));
         // The page still shows every rule, and the list holds them for a later OK.
         EXPECT_EQ(3u, Rows(page).size());
-        EXPECT_TRUE(dialog.m_rules.IsPriorityNameUsed("Saved"));
+        EXPECT_TRUE(Probe(dialog).Rules().IsPriorityNameUsed("Saved"));
 
         // Changes after that and a Cancel that hides again are discarded.
         AddRule(dialog, { "Unsaved", COS_PROTO_TCP, "2", "2", "0" });
         Click(page, IDC_COS_DISABLED);
         SendMessageA(dialog.m_hWnd, WM_COMMAND, IDCANCEL, 0);
-        EXPECT_FALSE(dialog.m_rules.IsPriorityNameUsed("Unsaved"));
-        EXPECT_TRUE(dialog.m_rules.IsPriorityNameUsed("Saved"));
+        EXPECT_FALSE(Probe(dialog).Rules().IsPriorityNameUsed("Unsaved"));
+        EXPECT_TRUE(Probe(dialog).Rules().IsPriorityNameUsed("Saved"));
         EXPECT_EQ(3u, Rows(page).size());
-        EXPECT_EQ(1, dialog.m_rules.PriorityEnabled);
+        EXPECT_EQ(1, Probe(dialog).Rules().PriorityEnabled);
         EXPECT_EQ(BST_CHECKED, SendDlgItemMessageA(page, IDC_COS_ENABLED, BM_GETCHECK, 0, 0));
 
         // A later OK stores no fewer rules than the page shows.
@@ -447,7 +448,7 @@ TEST_F(PrioritiesPageTest, EachOpeningStartsFromTheRegistry)
     RunDialog([&](CDiagDialog& dialog) {
         HWND page = OpenPage(dialog);
         EXPECT_EQ(BST_CHECKED, SendDlgItemMessageA(page, IDC_COS_ENABLED, BM_GETCHECK, 0, 0));
-        EXPECT_EQ(1, dialog.m_rules.PriorityEnabled);
+        EXPECT_EQ(1, Probe(dialog).Rules().PriorityEnabled);
         EXPECT_EQ(BUILT_IN_ROWS, Rows(page));
         SendMessageA(dialog.m_hWnd, WM_COMMAND, IDOK, 0);
     });
@@ -497,7 +498,7 @@ TEST_F(PrioritiesPageTest, AFailedOkSaysWhatFailedAndKeepsTheDialogAsTheUserLeft
         EXPECT_TRUE(dialog.IsModalLoopRunning());
         EXPECT_EQ(rows, Rows(page));
         EXPECT_EQ(BST_CHECKED, SendDlgItemMessageA(page, IDC_COS_DISABLED, BM_GETCHECK, 0, 0));
-        EXPECT_EQ(0, dialog.m_rules.PriorityEnabled);
+        EXPECT_EQ(0, Probe(dialog).Rules().PriorityEnabled);
         SendMessageA(dialog.m_hWnd, WM_COMMAND, IDCANCEL, 0);
     });
 }

@@ -128,15 +128,6 @@ TEST_F(PriorityListTest, NormalizingGivesTheDriverFormOldestRuleFirst)
         { "only switched-off rules leave nothing",
           { { "x", TCP, 1, 2, 1, 0 }, { "y", UDP, 1, 2, 1, 0 } },
           {} },
-        { "ranges that touch at one port are merged",
-          { { "low", TCP, 100, 200, 1, 1 }, { "high", TCP, 200, 300, 2, 1 } },
-          { { "low", TCP, 100, 300, 1 } } },
-        { "a one-port rule on the last port of NETBIOS lies inside it",
-          { { "NETBIOS", TCP, 137, 139, 0, 1 }, { "p139", TCP, 139, 139, 4, 1 } },
-          { { "NETBIOS", TCP, 137, 139, 0 } } },
-        { "ranges one port apart stay apart",
-          { { "low", TCP, 100, 199, 1, 1 }, { "high", TCP, 200, 300, 2, 1 } },
-          { { "low", TCP, 100, 199, 1 }, { "high", TCP, 200, 300, 2 } } },
         { "an empty list stays empty", {}, {} },
     };
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 // its message on standard output and exit code -1. The program under test is
 // this test program itself, started again to run the disabled child test.
 #include "ChildProcess.h"
+#include "DialogProbe.h"
 #include "DialogFixture.h"
 #include "DiagApplet.h"
 #include <gtest/gtest.h>
@@ -70,8 +71,8 @@ TEST_F(TerminateChildDialog, DISABLED_UnexpectedExceptionInATrayTick)
     SetNicDlls("SIMA.DLL");
     RunDialog([&](CDiagDialog& dialog) {
         SendMessageA(GetDlgItem(dialog.m_hWnd, IDC_TRAY_CHECK), BM_CLICK, 0, 0);   // the monitor runs
-        ASSERT_NE(0u, dialog.m_trayTimer);
-        dialog.m_adapters.GetCurrentCard()->m_dll->m_entry.LinkState = &LinkStateThatThrows;
+        ASSERT_NE(0u, Probe(dialog).TrayTimer());
+        Probe(dialog).Adapters().GetCurrentCard()->m_dll->m_entry.LinkState = &LinkStateThatThrows;
         SetTimer(dialog.m_hWnd, TRAY_TIMER_ID, 10, &CDiagDialog::TrayTimerProc);   // the next tick, soon
         PumpMessages(2000);
     });

@@ -1,6 +1,7 @@
 // The Diagnostics page: runs on the worker thread, their results, stopping,
 // and what an adapter change does to a run.
 #include "DiagnosticsFixture.h"
+#include "DialogProbe.h"
 #include "SimResource.h"
 #include "PostedString.h"
 
@@ -17,13 +18,13 @@ TEST_F(TestPageTest, StartsIdleWithAnEmptyBar)
 {
     SetScenario("SIMA", "adapter=A\ntest=7:0\n");
     RunDialog([&](CDiagDialog& dialog) {
-        EXPECT_EQ(nullptr, dialog.m_testPage.m_hWnd);   // made only when the tab is first shown
+        EXPECT_EQ(nullptr, Probe(dialog).TestPage().m_hWnd);   // made only when the tab is first shown
         HWND page = OpenDiagnostics(dialog);
         ASSERT_NE(nullptr, page);
         EXPECT_TRUE(Enabled(page, IDC_TEST_CHIP));
         EXPECT_FALSE(Enabled(page, IDC_STOP_TESTING));
-        EXPECT_FALSE(IsWindowEnabled(dialog.m_testPage.m_bar.m_hWnd));
-        EXPECT_EQ(IDC_TEST_BAR, GetDlgCtrlID(dialog.m_testPage.m_bar.m_hWnd));
+        EXPECT_FALSE(IsWindowEnabled(Probe(dialog).TestPage().m_bar.m_hWnd));
+        EXPECT_EQ(IDC_TEST_BAR, GetDlgCtrlID(Probe(dialog).TestPage().m_bar.m_hWnd));
         EXPECT_EQ("", Log(page));
     });
 }
@@ -58,11 +59,11 @@ TEST_F(TestPageTest, RunOutcomes)
             ASSERT_TRUE(WaitForIdle(page));
             std::string expectedLog = *c.expectedLog ? c.expectedLog : SimText(IDS_SIM_CABLE);
             EXPECT_EQ(expectedLog, Log(page));
-            EXPECT_EQ(c.expectedPosition, dialog.m_testPage.m_bar.GetPos());
-            EXPECT_EQ(c.expectedColour, dialog.m_testPage.m_bar.GetBarColour());
+            EXPECT_EQ(c.expectedPosition, Probe(dialog).TestPage().m_bar.GetPos());
+            EXPECT_EQ(c.expectedColour, Probe(dialog).TestPage().m_bar.GetBarColour());
             EXPECT_EQ(c.expectedBarText, BarText(dialog));
             EXPECT_FALSE(Enabled(page, IDC_STOP_TESTING));
-            EXPECT_TRUE(IsWindowEnabled(dialog.m_testPage.m_bar.m_hWnd));
+            EXPECT_TRUE(IsWindowEnabled(Probe(dialog).TestPage().m_bar.m_hWnd));
             std::string calls = SimCallLogOf("SIMA.DLL");
             std::string runs;
             for (size_t at = calls.find("RunTest("); at != std::string::npos; at = calls.find("RunTest(", at + 1))
@@ -89,13 +90,13 @@ TEST_F(TestPageTest, StopBetweenTestsAbortsTheRun)
         EXPECT_FALSE(Enabled(page, IDC_STOP_TESTING));
         ASSERT_TRUE(WaitForIdle(page));
         EXPECT_EQ("Diagnostic test aborted.", Log(page));
-        EXPECT_EQ(1, dialog.m_testPage.m_bar.GetPos());
-        EXPECT_EQ(TEST_FAIL_COLOUR, dialog.m_testPage.m_bar.GetBarColour());
+        EXPECT_EQ(1, Probe(dialog).TestPage().m_bar.GetPos());
+        EXPECT_EQ(TEST_FAIL_COLOUR, Probe(dialog).TestPage().m_bar.GetBarColour());
         std::string calls = SimCallLogOf("SIMA.DLL");
         EXPECT_NE(std::string::npos, calls.find("RunTest(0);"));
         EXPECT_EQ(std::string::npos, calls.find("RunTest(1);"));
         EXPECT_NE(std::string::npos, calls.find("RestartNIC();"));
-        EXPECT_FALSE(dialog.m_testPage.m_worker.HasRun());
+        EXPECT_FALSE(Probe(dialog).TestPage().m_worker.HasRun());
     });
 }
 
@@ -122,12 +123,12 @@ TEST_F(TestPageTest, AdapterChangeStopsTheRunAndShowsNothingOfIt)
         Click(page, IDC_TEST_CHIP);
         PumpMessages(100);
         ClickListItem(CardList(dialog), 1);
-        EXPECT_FALSE(dialog.m_testPage.m_worker.HasRun());
+        EXPECT_FALSE(Probe(dialog).TestPage().m_worker.HasRun());
         PumpMessages(600);   // anything the old run posted has been dropped
         EXPECT_EQ("", Log(page));
         EXPECT_EQ("", BarText(dialog));
-        EXPECT_EQ(0, dialog.m_testPage.m_bar.GetPos());
-        EXPECT_EQ(TEST_OK_COLOUR, dialog.m_testPage.m_bar.GetBarColour());
+        EXPECT_EQ(0, Probe(dialog).TestPage().m_bar.GetPos());
+        EXPECT_EQ(TEST_OK_COLOUR, Probe(dialog).TestPage().m_bar.GetBarColour());
         EXPECT_TRUE(Enabled(page, IDC_TEST_CHIP));
         EXPECT_FALSE(Enabled(page, IDC_STOP_TESTING));
     });
@@ -142,7 +143,7 @@ TEST_F(TestPageTest, WorkerThatOverrunsTheStopIsEndedBeforeTheStopReturns)
         Click(page, IDC_TEST_CHIP);
         PumpMessages(100);
         HANDLE worker = nullptr;
-        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), dialog.m_testPage.m_worker.ThreadHandle(),
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), Probe(dialog).TestPage().m_worker.ThreadHandle(),
                                     GetCurrentProcess(), &worker, SYNCHRONIZE, FALSE, 0));
         DWORD start = GetTickCount();
         Click(page, IDC_STOP_TESTING);   // waits ten seconds, then gives up on the worker
@@ -152,7 +153,7 @@ TEST_F(TestPageTest, WorkerThatOverrunsTheStopIsEndedBeforeTheStopReturns)
         CloseHandle(worker);
         EXPECT_GE(waited, 9000u);
         EXPECT_LT(waited, 15000u) << "the worker was waited for, not ended";
-        EXPECT_FALSE(dialog.m_testPage.m_worker.HasRun());
+        EXPECT_FALSE(Probe(dialog).TestPage().m_worker.HasRun());
         PumpMessages(200);
         EXPECT_EQ("", Log(page));
         EXPECT_TRUE(Enabled(page, IDC_TEST_CHIP));
@@ -175,7 +176,7 @@ TEST_F(TestPageTest, BarAndTestNameAdvanceDuringASlowRun)
             PumpMessages(20);
             if (!Enabled(page, IDC_STOP_TESTING))
                 break;
-            std::pair<int, std::string> now { dialog.m_testPage.m_bar.GetPos(), BarText(dialog) };
+            std::pair<int, std::string> now { Probe(dialog).TestPage().m_bar.GetPos(), BarText(dialog) };
             // Before the first report the bar shows its percentage, without a name.
             if (!now.second.empty() && (shown.empty() || shown.back() != now))
                 shown.push_back(now);
@@ -188,7 +189,7 @@ TEST_F(TestPageTest, BarAndTestNameAdvanceDuringASlowRun)
         EXPECT_EQ(expected, shown);
         ASSERT_TRUE(WaitForIdle(page));
         EXPECT_EQ("Diagnostic test passed.", Log(page));
-        EXPECT_EQ(3, dialog.m_testPage.m_bar.GetPos());
+        EXPECT_EQ(3, Probe(dialog).TestPage().m_bar.GetPos());
     });
 }
 
@@ -209,7 +210,7 @@ TEST_F(TestPageTest, SelectionBeforeTheTabWasOpenedLeavesThePageAlone)
     SetScenario("SIMA", "adapter=A\ntest=7:0\nadapter=B\n");
     RunDialog([&](CDiagDialog& dialog) {
         ClickListItem(CardList(dialog), 1);
-        EXPECT_EQ(nullptr, dialog.m_testPage.m_hWnd);
+        EXPECT_EQ(nullptr, Probe(dialog).TestPage().m_hWnd);
         HWND page = OpenDiagnostics(dialog);
         EXPECT_EQ("", Log(page));
         CString* text = AfxMakePostedString("log line");
@@ -232,7 +233,7 @@ TEST_F(TestPageTest, ProgressAndEndThatBelongToNoRunChangeNothing)
         EXPECT_TRUE(watcher.Texts().empty());
         EXPECT_EQ("", Log(page));
         EXPECT_EQ("", BarText(dialog));
-        EXPECT_EQ(0, dialog.m_testPage.m_bar.GetPos());
+        EXPECT_EQ(0, Probe(dialog).TestPage().m_bar.GetPos());
 
         // After a run has ended, a second end of it is not shown either.
         Click(page, IDC_TEST_CHIP);

@@ -1,5 +1,6 @@
 // The notification-area icon and the link monitor of the main dialog.
 #include "DialogFixture.h"
+#include "DialogProbe.h"
 #include "resource.h"
 
 namespace {
@@ -12,7 +13,7 @@ protected:
     {
         SendMessageA(GetDlgItem(dialog.m_hWnd, IDC_TRAY_CHECK), BM_CLICK, 0, 0);
     }
-    static std::string Tip(CDiagDialog& dialog) { return dialog.m_trayIcon.m_record.szTip; }
+    static std::string Tip(CDiagDialog& dialog) { return Probe(dialog).TrayIcon().m_record.szTip; }
 };
 
 // Ends the menu that TrackPopupMenu shows, from inside its own loop.
@@ -39,18 +40,18 @@ TEST_F(TrayTest, CheckingTheBoxShowsTheAdaptersStateAndStartsTheMonitor)
         SCOPED_TRACE(c.counters);
         SetScenario("SIMA", std::string("adapter=A\n") + c.counters);
         RunDialog([&](CDiagDialog& dialog) {
-            EXPECT_FALSE(dialog.m_trayIcon.IsShown());
+            EXPECT_FALSE(Probe(dialog).TrayIcon().IsShown());
             ClickTrayBox(dialog);
-            EXPECT_TRUE(dialog.m_trayIcon.IsShown());
+            EXPECT_TRUE(Probe(dialog).TrayIcon().IsShown());
             EXPECT_EQ(c.expectedTip, Tip(dialog));
-            EXPECT_EQ(c.linkUp ? dialog.m_linkUpIcon : dialog.m_linkDownIcon, dialog.m_trayIcon.m_record.hIcon);
-            EXPECT_EQ(TRAY_TIMER_ID, dialog.m_trayTimer);
-            EXPECT_EQ(dialog.m_hWnd, dialog.m_trayIcon.m_record.hWnd);
-            EXPECT_EQ(WM_TRAY_CALLBACK, dialog.m_trayIcon.m_record.uCallbackMessage);
+            EXPECT_EQ(c.linkUp ? Probe(dialog).LinkUpIcon() : Probe(dialog).LinkDownIcon(), Probe(dialog).TrayIcon().m_record.hIcon);
+            EXPECT_EQ(TRAY_TIMER_ID, Probe(dialog).TrayTimer());
+            EXPECT_EQ(dialog.m_hWnd, Probe(dialog).TrayIcon().m_record.hWnd);
+            EXPECT_EQ(WM_TRAY_CALLBACK, Probe(dialog).TrayIcon().m_record.uCallbackMessage);
 
             ClickTrayBox(dialog);   // unchecked: icon and timer go
-            EXPECT_FALSE(dialog.m_trayIcon.IsShown());
-            EXPECT_EQ(0u, dialog.m_trayTimer);
+            EXPECT_FALSE(Probe(dialog).TrayIcon().IsShown());
+            EXPECT_EQ(0u, Probe(dialog).TrayTimer());
         });
     }
 }
@@ -89,14 +90,14 @@ TEST_F(TrayTest, NoCurrentAdapterShowsNothing)
 {
     SetScenario("SIMA", "adapter=A\n");
     RunDialog([&](CDiagDialog& dialog) {
-        dialog.m_adapters.SetCurrent(5);   // no adapter there
+        Probe(dialog).Adapters().SetCurrent(5);   // no adapter there
         SendMessageA(GetDlgItem(dialog.m_hWnd, IDC_TRAY_CHECK), BM_SETCHECK, BST_CHECKED, 0);
         SendMessageA(dialog.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_TRAY_CHECK, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(dialog.m_hWnd, IDC_TRAY_CHECK)));
-        EXPECT_FALSE(dialog.m_trayIcon.IsShown());
-        EXPECT_EQ(0u, dialog.m_trayTimer);
+        EXPECT_FALSE(Probe(dialog).TrayIcon().IsShown());
+        EXPECT_EQ(0u, Probe(dialog).TrayTimer());
         EXPECT_EQ(BST_CHECKED, SendMessageA(GetDlgItem(dialog.m_hWnd, IDC_TRAY_CHECK), BM_GETCHECK, 0, 0));
-        dialog.m_adapters.SetCurrent(0);
+        Probe(dialog).Adapters().SetCurrent(0);
     });
 }
 
@@ -110,20 +111,20 @@ TEST_F(TrayTest, OkWithTheBoxCheckedHidesAndOpenBringsItBack)
             SendMessageA(dialog.m_hWnd, WM_COMMAND, command, 0);
             EXPECT_FALSE(IsWindowVisible(dialog.m_hWnd));
             EXPECT_TRUE(dialog.IsModalLoopRunning());
-            EXPECT_TRUE(dialog.m_trayIcon.IsShown());
+            EXPECT_TRUE(Probe(dialog).TrayIcon().IsShown());
             EXPECT_EQ("3 tx/4 rx", Tip(dialog));
-            EXPECT_EQ(TRAY_TIMER_ID, dialog.m_trayTimer);
+            EXPECT_EQ(TRAY_TIMER_ID, Probe(dialog).TrayTimer());
 
             // A double click on the icon runs "&Open".
             EXPECT_EQ(1, SendMessageA(dialog.m_hWnd, WM_TRAY_CALLBACK, IDR_TRAY, WM_LBUTTONDBLCLK));
             EXPECT_TRUE(IsWindowVisible(dialog.m_hWnd));
-            EXPECT_TRUE(dialog.m_trayIcon.IsShown());   // the icon stays
+            EXPECT_TRUE(Probe(dialog).TrayIcon().IsShown());   // the icon stays
         }
         // Unchecked, Cancel ends the run and the icon goes.
         SendMessageA(GetDlgItem(dialog.m_hWnd, IDC_TRAY_CHECK), BM_SETCHECK, BST_UNCHECKED, 0);
         SendMessageA(dialog.m_hWnd, WM_COMMAND, IDCANCEL, 0);
         EXPECT_FALSE(dialog.IsModalLoopRunning());
-        EXPECT_FALSE(dialog.m_trayIcon.IsShown());
+        EXPECT_FALSE(Probe(dialog).TrayIcon().IsShown());
     });
 }
 
@@ -163,7 +164,7 @@ TEST_F(TrayTest, MonitorRefreshesEveryTwoSeconds)
         SimClearLogOf("SIMA.DLL");
         PumpMessages(2300);
         EXPECT_NE(std::string::npos, SimCallLogOf("SIMA.DLL").find("NumberFramesReceived();NumberFramesSent();LinkState();"));
-        EXPECT_EQ(TRAY_TIMER_ID, dialog.m_trayTimer);
+        EXPECT_EQ(TRAY_TIMER_ID, Probe(dialog).TrayTimer());
     });
 }
 

@@ -12,6 +12,7 @@
 // page's window, a cache of the system's) is not counted as growth. Handles
 // that a phase left open are listed by their objects' type and name.
 #include "ProcessCounts.h"
+#include "DialogProbe.h"
 #include "AdapterSet.h"
 #include "DiagDialog.h"
 #include "resource.h"
@@ -106,8 +107,8 @@ void TestRun(HWND page)
 void SwitchAdapter(CDiagDialog& dialog)
 {
     SimClearLogOf("SIMA.DLL");
-    HWND list = dialog.m_cardList->m_hWnd;
-    int next = dialog.m_adapters.CurrentIndex() == 0 ? 1 : 0;
+    HWND list = Probe(dialog).CardList()->m_hWnd;
+    int next = Probe(dialog).Adapters().CurrentIndex() == 0 ? 1 : 0;
     SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(next), 0);
     SendMessageA(dialog.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_CARD_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
     PumpMessages(5);
@@ -121,9 +122,9 @@ void RunDialogPhases()
         SendMessageA(GetDlgItem(dialog->m_hWnd, IDC_TRAY_CHECK), BM_CLICK, 0, 0);   // the link monitor runs
         RunPhase("tray ticks", TRAY_TICKS, [&] { TrayTick(*dialog); });
 
-        dialog->m_sheet.SetActivePage(1);
+        Probe(*dialog).Sheet().SetActivePage(1);
         PumpMessages(50);
-        HWND page = dialog->m_testPage.m_hWnd;
+        HWND page = Probe(*dialog).TestPage().m_hWnd;
         RunPhase("test runs", TEST_RUNS, [&] { TestRun(page); });
 
         RunPhase("switches", ADAPTER_SWITCHES, [&] { SwitchAdapter(*dialog); });

@@ -3,6 +3,7 @@
 // for a run, with or without handling messages meanwhile.
 #pragma once
 #include "DialogFixture.h"
+#include "DialogProbe.h"
 #include "TestPage.h"
 #include "resource.h"
 
@@ -11,14 +12,14 @@ protected:
     // Shows the Diagnostics tab, which makes the page's window.
     static HWND OpenDiagnostics(CDiagDialog& dialog)
     {
-        dialog.m_sheet.SetActivePage(1);
+        Probe(dialog).Sheet().SetActivePage(1);
         PumpMessages(50);
-        return dialog.m_testPage.m_hWnd;
+        return Probe(dialog).TestPage().m_hWnd;
     }
     static void Click(HWND page, int id) { SendMessageA(GetDlgItem(page, id), BM_CLICK, 0, 0); }
     static bool Enabled(HWND page, int id) { return IsWindowEnabled(GetDlgItem(page, id)) != FALSE; }
     static std::string Log(HWND page) { return WindowText(GetDlgItem(page, IDC_TEST_LOG)); }
-    static std::string BarText(CDiagDialog& dialog) { return WindowText(dialog.m_testPage.m_bar.m_hWnd); }
+    static std::string BarText(CDiagDialog& dialog) { return WindowText(Probe(dialog).TestPage().m_bar.m_hWnd); }
 
     // Pumps messages until the run has ended ("Test Chip" usable again and a
     // result shown) or the time is up.
@@ -36,8 +37,8 @@ protected:
     // Waits, without handling any message, until the run's worker has ended.
     static void WaitForWorkerWithoutPumping(CDiagDialog& dialog)
     {
-        ASSERT_TRUE(dialog.m_testPage.m_worker.HasRun());
-        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(dialog.m_testPage.m_worker.ThreadHandle(), 30000));
+        ASSERT_TRUE(Probe(dialog).TestPage().m_worker.HasRun());
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(Probe(dialog).TestPage().m_worker.ThreadHandle(), 30000));
     }
 
     // Takes every queued message of the given number off the queue; returns how many there were.

@@ -3,6 +3,7 @@
 // dialog with the test's checks done from inside its modal loop.
 #pragma once
 #include "TestSupport.h"
+#include "DialogProbe.h"
 #include "AdapterSet.h"
 #include "DiagDialog.h"
 #include "NicCard.h"
@@ -35,7 +36,7 @@ protected:
         EXPECT_TRUE(ran) << "the dialog did not open";
     }
 
-    HWND CardList(CDiagDialog& dialog) { return dialog.m_cardList->m_hWnd; }
+    HWND CardList(CDiagDialog& dialog) { return Probe(dialog).CardList()->m_hWnd; }
 
     ScratchRegistryKey m_key;
     std::vector<std::unique_ptr<SimScenarioFile>> m_scenarios;
@@ -55,5 +56,5 @@ inline void ClickListItem(HWND listBox, int index)
 // The property sheet inside the main dialog.
 inline HWND SheetOf(CDiagDialog& dialog)
 {
-    return dialog.m_sheet.m_hWnd;
+    return Probe(dialog).Sheet().m_hWnd;
 }
