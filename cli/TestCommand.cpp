@@ -116,7 +116,7 @@ void TakeMessages(CTestLines& lines)
 // the page does. False when the worker was given up on.
 bool RunOnWorker(CTestWorker& worker, CNicCard* card, CTestLines& lines)
 {
-    if (!worker.Start(card, nullptr, GetCurrentThreadId()))
+    if (!worker.Start(card, ProgressMode::EveryTest, nullptr, GetCurrentThreadId()))
         throw new CDiagErr("The test thread could not be started.");
 
     HANDLE waits[] = { worker.ThreadHandle(), CtrlCEvent() };
@@ -151,11 +151,11 @@ Outcome TestAdapter(const ListedAdapter& adapter, const Options& options, Json& 
     bool ended = RunOnWorker(worker, adapter.card, lines);
     int endedAt = -1;
     UINT result = TEST_ABORTED;
-    if (ended && !worker.Report().TakeDone(endedAt, result))
+    if (ended && !worker.TakeOutcome(endedAt, result))
         endedAt = -1;
     lines.Ended(ended ? endedAt : -1, result);
-    if (ended && !worker.Report().PluginFailure().IsEmpty())
-        lines.PluginError(worker.Report().PluginFailure().GetString());
+    if (ended && !worker.PluginFailure().IsEmpty())
+        lines.PluginError(worker.PluginFailure().GetString());
     // A run the user stopped is no pass, even when its last test passed.
     bool stopped = CtrlCPressed() && (result == 0 || result == TEST_ABORTED);
     if (stopped)

@@ -1,19 +1,13 @@
 #include "TestWorker.h"
 #include "DiagErr.h"
-#include "ModuleState.h"
 #include "NicCard.h"
 #include "SystemText.h"
 
-namespace {
-
-const UINT HIGH_BIT = 0x80000000u;
-
-} // namespace
-
-bool CTestWorker::Start(CNicCard* card, HWND window, DWORD threadId)
+bool CTestWorker::Start(CNicCard* card, ProgressMode mode, HWND window, DWORD threadId)
 {
     Stop();
     m_card = card;
+    m_mode = mode;
     m_window = window;
     m_threadId = threadId;
     m_stopEvent = std::make_unique<CEvent>(FALSE, FALSE);
@@ -75,8 +69,8 @@ UINT CTestWorker::Run()
                 break;
             }
             int nameId = m_card->GetTestName(test);
-            // A window shows the latest progress only: one message waits at most.
-            if (m_report.SetProgress(test, nameId) || !m_window)
+            // For the latest progress only, one message waits at most.
+            if (m_report.SetProgress(test, nameId) || m_mode == ProgressMode::EveryTest)
                 Post(WM_TEST_PROGRESS, static_cast<WPARAM>(test), static_cast<LPARAM>(nameId));
             result = static_cast<UINT>(m_card->RunTest(test));
             if (result != 0)
@@ -93,32 +87,4 @@ UINT CTestWorker::Run()
     Post(WM_TEST_DONE, static_cast<WPARAM>(test), static_cast<LPARAM>(result));
     m_card->RestartNic();
     return result;
-}
-
-int CountTests(CNicCard* card)
-{
-    int count = 0;
-    while (count < NIC_LIST_LIMIT && card->GetTestName(count) != 0)
-        ++count;
-    return count;
-}
-
-bool TestListIsCut(CNicCard* card)
-{
-    return card->GetTestName(NIC_LIST_LIMIT) != 0;
-}
-
-CString TestResultText(UINT result, CNicCard* card)
-{
-    if (result == 0)
-        return "Diagnostic test passed.";
-    if (result & HIGH_BIT) {
-        CString own = AfxLoadString(result & ~HIGH_BIT);
-        return own.IsEmpty() ? CString("Cannot load erro string") : own;
-    }
-    if (!card)
-        return "Cannot find nic.";
-    CString text;
-    card->LoadDllString(text, result);
-    return text;
 }

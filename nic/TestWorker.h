@@ -6,14 +6,12 @@
 #pragma once
 #include "Messages.h"
 #include "String.h"
+#include "TestResults.h"
 #include "TestRunReport.h"
 #include "Thread.h"
 #include <memory>
 
 class CNicCard;
-
-// The result of a run that was stopped: string 23 of the program.
-constexpr UINT TEST_ABORTED = 0x80000017u;
 
 // How long a stop waits for the worker before it gives up on it.
 constexpr DWORD TEST_STOP_WAIT_MS = 10000;
@@ -21,6 +19,10 @@ constexpr DWORD TEST_STOP_WAIT_MS = 10000;
 // The worker's stack: the program's default, as any thread of the plug-in's
 // own would have, for a plug-in test may need much of it.
 constexpr UINT TEST_WORKER_STACK = 0;
+
+// How a run reports the tests it starts: the latest one only (a window that
+// shows one bar), or every one (a console that prints a line per test).
+enum class ProgressMode { LatestOnly, EveryTest };
 
 class CTestWorker {
 public:
@@ -32,10 +34,11 @@ public:
 
     // Starts a run of card's tests; an earlier run is stopped first. The
     // worker posts WM_TEST_PROGRESS and WM_TEST_DONE to window, or, when
-    // window is null, to the thread threadId. To a window one progress
-    // message waits in the queue at most (the report has the latest); a
-    // thread gets one for every test. False when no thread could be made.
-    bool Start(CNicCard* card, HWND window, DWORD threadId = 0);
+    // window is null, to the thread threadId. With ProgressMode::LatestOnly
+    // one progress message waits in the queue at most (TakeProgress gives
+    // the latest); with ProgressMode::EveryTest every test posts one, its
+    // index and name id in the message. False when no thread could be made.
+    bool Start(CNicCard* card, ProgressMode mode, HWND window, DWORD threadId = 0);
 
     // Stops the run: sets the stop event, lets the worker run at the highest
     // priority and waits at most TEST_STOP_WAIT_MS for the test in progress;
@@ -49,7 +52,24 @@ public:
     bool HasRun() const { return m_thread != nullptr; }
     // The thread's handle while one is held, for waiting on it; else null.
     HANDLE ThreadHandle() const { return m_thread ? m_thread->m_hThread : nullptr; }
-    CTestRunReport& Report() { return m_report; }
+
+    // What the run reported (see CTestRunReport), on the thread that started it:
+    // the latest progress of the running run; false when no run is going.
+    bool TakeProgress(int& test, int& nameId) { return m_report.TakeProgress(test, nameId); }
+    // The test last started (name id 0 when none), whether or not its message came.
+    void LatestProgress(int& test, int& nameId) const { m_report.LatestProgress(test, nameId); }
+    // The run's end (the test it ended on and its result), once, after the
+    // worker reported it.
+    bool TakeOutcome(int& test, UINT& result) { return m_report.TakeDone(test, result); }
+    // A run is going, or its end is still to be taken.
+    bool Waiting() const { return m_report.Waiting(); }
+    // The adapter the run started on; the run's texts come from it.
+    CNicCard* RunCard() const { return m_report.Card(); }
+    // The plug-in's text when it failed to name a test; empty when it did
+    // not. Read only after the worker's thread has ended.
+    const CString& PluginFailure() const { return m_report.PluginFailure(); }
+    // Nothing more of the run is taken.
+    void Abandon() { m_report.Abandon(); }
 
 private:
     static UINT ThreadProc(LPVOID self);
@@ -60,23 +80,10 @@ private:
     void Post(UINT message, WPARAM wParam, LPARAM lParam) const;
 
     CNicCard* m_card = nullptr;
+    ProgressMode m_mode = ProgressMode::LatestOnly;
     HWND m_window = nullptr;
     DWORD m_threadId = 0;
     std::unique_ptr<CWinThread> m_thread;
     std::unique_ptr<CEvent> m_stopEvent;
     CTestRunReport m_report;
 };
-
-// The number of tests the adapter has: TestName is asked from 0 on until it
-// gives 0, but never past NIC_LIST_LIMIT. Throws CDiagErr when the plug-in
-// reports a failure.
-int CountTests(CNicCard* card);
-// True when the adapter names more tests than a run takes (NIC_LIST_LIMIT).
-// Throws CDiagErr when the plug-in reports a failure.
-bool TestListIsCut(CNicCard* card);
-
-// The text that tells a run's result, as the Diagnostics page shows it:
-// "Diagnostic test passed.", the program's own string for a result with the
-// high bit set, or the plug-in string of card, the adapter the run started on
-// (not the one selected now). Throws CDiagErr when the plug-in has no such string.
-CString TestResultText(UINT result, CNicCard* card);

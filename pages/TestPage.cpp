@@ -79,7 +79,7 @@ void CTestPage::OnTestChip()
         return;
     if (m_worker.HasRun())
         OnStopTesting();            // release the earlier run first
-    m_worker.Report().Abandon();   // an end of it not shown yet is not shown now
+    m_worker.Abandon();   // an end of it not shown yet is not shown now
     m_log.SetWindowText("");
 
     int count = CountTests(card);
@@ -91,7 +91,7 @@ void CTestPage::OnTestChip()
     m_bar.Invalidate(TRUE);
     SetButtons(true);
 
-    if (!m_worker.Start(card, m_hWnd)) {
+    if (!m_worker.Start(card, ProgressMode::LatestOnly, m_hWnd)) {
         // No worker: nothing runs, and the page is ready for another try.
         SetButtons(false);
         return;
@@ -104,7 +104,7 @@ LRESULT CTestPage::OnTestProgress(WPARAM, LPARAM)
     // The values come from the report: a message of no current run shows nothing.
     int test = 0;
     int nameId = 0;
-    if (!m_worker.Report().TakeProgress(test, nameId))
+    if (!m_worker.TakeProgress(test, nameId))
         return 1;
     m_bar.SetPos(test);
     if (nameId != 0)
@@ -118,7 +118,7 @@ CString CTestPage::TestNameText(UINT nameId)
     // come once per test, each inside the one before.
     CString name;
     try {
-        m_worker.Report().Card()->LoadDllString(name, nameId);
+        m_worker.RunCard()->LoadDllString(name, nameId);
     } catch (CDiagErr* e) {
         e->Delete();
         name.Empty();
@@ -137,7 +137,7 @@ void CTestPage::OnTimer(UINT_PTR id)
     if (id != RUN_WATCH_TIMER)
         return;
     ShowRunEnd();
-    if (!m_worker.Report().Waiting())
+    if (!m_worker.Waiting())
         KillTimer(m_hWnd, RUN_WATCH_TIMER);
 }
 
@@ -145,14 +145,14 @@ void CTestPage::ShowRunEnd()
 {
     int test = 0;
     UINT result = 0;
-    if (!m_worker.Report().TakeDone(test, result))
+    if (!m_worker.TakeOutcome(test, result))
         return;
     KillTimer(m_hWnd, RUN_WATCH_TIMER);
     // The end may come before the last progress message: the bar names the
     // test last started all the same.
     int started = 0;
     int nameId = 0;
-    m_worker.Report().LatestProgress(started, nameId);
+    m_worker.LatestProgress(started, nameId);
     if (nameId != 0)
         m_bar.SetWindowText(TestNameText(static_cast<UINT>(nameId)));
     ShowResult(test, result);
@@ -168,7 +168,7 @@ void CTestPage::ShowResult(int test, UINT result)
         m_bar.SetBarColour(TEST_FAIL_COLOUR);
     }
     // The run's texts come from the adapter it ran on, whatever is selected now.
-    m_log.SetWindowText(TestResultText(result, m_worker.Report().Card()));
+    m_log.SetWindowText(TestResultText(result, m_worker.RunCard()));
     m_bar.Invalidate(TRUE);
     SetButtons(false);
 }
@@ -183,7 +183,7 @@ void CTestPage::OnStopTesting()
 void CTestPage::EndRun()
 {
     OnStopTesting();
-    m_worker.Report().Abandon();
+    m_worker.Abandon();
     if (m_hWnd)
         KillTimer(m_hWnd, RUN_WATCH_TIMER);
 }
