@@ -93,12 +93,12 @@ double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to)
 int main()
 {
     std::vector<std::string> adapterKeys = CreateAdapterKeys();
-    g_showPriority = 1;
     std::vector<double> times;
     for (int run = 0; run < RUNS; ++run) {
         // The first run writes into empty keys; the others repeat an OK with
         // the same rules, as a user does who opens the dialog and presses OK.
         CPriorityRules rules;
+        rules.SetPageShown(true);
         if (run == 0)
             MakeRules(rules);
         else

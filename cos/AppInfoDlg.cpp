@@ -20,8 +20,8 @@ const int PORT_DIGITS = 5;
 
 } // namespace
 
-CAppInfoDlg::CAppInfoDlg(CPriorityRules& rules, CWnd* parent)
-    : CDialog(IDD_APPINFO, parent), m_rules(rules), m_entry(rules.EditEntry)
+CAppInfoDlg::CAppInfoDlg(const CPriorityRules& rules, PriorityEntry& entry, CWnd* parent)
+    : CDialog(IDD_APPINFO, parent), m_rules(rules), m_entry(entry)
 {
 }
 

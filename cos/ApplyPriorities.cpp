@@ -6,8 +6,6 @@
 #include <map>
 #include <set>
 
-int g_showPriority = 0;
-
 namespace {
 
 // The value name prefixes of one protocol, and its count of entries in the key.
@@ -162,7 +160,7 @@ CosFailures ApplyPriorities(CPriorityRules& rules)
     CosFailures failures;
     CDriverControl driver;
     PriorityEntry* driverForm = nullptr;
-    if (g_showPriority && rules.CanStore) {
+    if (rules.PageShown() && rules.CanStore) {
         // Prioritisation stays off while the parameters change.
         NoteRefusal(driver.SetEnabled(false), "switch prioritisation off in the driver", failures);
         CosPlatform platform = CosPlatform::Current();
@@ -170,14 +168,14 @@ CosFailures ApplyPriorities(CPriorityRules& rules)
         driverForm = rules.NormalizedCopy();
         std::vector<DriverParameter> parameters = DriverParameters(driverForm, rules.PriorityEnabled);
         WriteEveryParameterKey(platform, parameters, failures);
-    } else if (g_showPriority) {
+    } else if (rules.PageShown()) {
         // A user who may not change the rules saw them unchangeable: the
         // driver gets them as they are stored, never an empty table.
         driverForm = rules.NormalizedCopy();
     }
     // Where the user saw the rules, a missing control library is told:
     // the rules may be stored, but the driver does not have them.
-    if (g_showPriority && !driver.IsLoaded())
+    if (rules.PageShown() && !driver.IsLoaded())
         failures.Add(std::string("load the driver's control library ") + DRIVER_CONTROL_LIBRARY, driver.LoadError());
     std::vector<CosTableRecord> table = BuildCosTable(driverForm);
     for (const PriorityEntry* entry = driverForm; entry; entry = entry->next)

@@ -10,12 +10,10 @@
 #include <string>
 #include <vector>
 
-// 1 when the main dialog shows the Priorities page; only then are the rules
-// stored and the parameter values written.
-extern int g_showPriority;
-
-// Applies the rules of one opening. The rules themselves stay as the page
-// shows them; the driver is given a normalised copy.
+// Applies the rules of one opening: where the opening shows the Priorities
+// page, they are stored and written as driver parameters; the driver is
+// given them in any case. The rules themselves stay as the page shows them;
+// the driver is given a normalised copy.
 CosFailures ApplyPriorities(CPriorityRules& rules);
 
 // How many entries the driver's table takes: 255, then the terminator.

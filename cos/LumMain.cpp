@@ -145,16 +145,8 @@ void CLumMain::OnDisabled()
 
 void CLumMain::OnNew()
 {
-    PriorityEntry& edit = m_rules.EditEntry;
-    edit.name[0] = '\0';
-    edit.protocol = 0;
-    edit.priority = 0;
-    edit.rangeStart = 0;
-    edit.rangeEnd = 0;
-    edit.accepted = 0;
-    edit.builtIn = 0;
-    RunRuleDialog();
-    if (!edit.accepted)
+    PriorityEntry edit = {};
+    if (!RunRuleDialog(edit))
         return;
     edit.id = m_rules.NextEntryId++;
     // A rule that could not be kept gets no row: the page shows only rules
@@ -170,11 +162,8 @@ void CLumMain::OnEdit()
     PriorityEntry* entry = SelectedRule(&row);
     if (!entry)
         return;
-    PriorityEntry& edit = m_rules.EditEntry;
-    edit = *entry;
-    edit.accepted = 0;
-    RunRuleDialog();
-    if (!edit.accepted)
+    PriorityEntry edit = *entry;
+    if (!RunRuleDialog(edit))
         return;
     entry->protocol = edit.protocol;
     entry->rangeStart = edit.rangeStart;
@@ -184,12 +173,14 @@ void CLumMain::OnEdit()
     ShowDriverLimit();
 }
 
-void CLumMain::RunRuleDialog()
+bool CLumMain::RunRuleDialog(PriorityEntry& edit)
 {
+    edit.accepted = 0;
     // No parent given: the dialog is owned by, and disables, the main dialog,
     // so nothing on the page changes the rules while it is open.
-    CAppInfoDlg dialog(m_rules, nullptr);
+    CAppInfoDlg dialog(m_rules, edit, nullptr);
     dialog.DoModal();
+    return edit.accepted != 0;
 }
 
 void CLumMain::OnDelete()

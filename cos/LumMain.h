@@ -48,8 +48,8 @@ private:
     void ShowNotes();
     // The note about the driver's limit, after any change to the rules.
     void ShowDriverLimit();
-    // Runs the rule dialog on EditEntry, owned by the window the user works in.
-    void RunRuleDialog();
+    // Runs the rule dialog on edit; true when its OK took the input.
+    bool RunRuleDialog(PriorityEntry& edit);
 
     CPriorityRules& m_rules;
 };

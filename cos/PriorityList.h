@@ -59,12 +59,16 @@ public:
     CPriorityRules& operator=(const CPriorityRules&) = delete;
     ~CPriorityRules() { FreePriorities(); }
 
+    // Whether this opening shows the Priorities page: only then does OK
+    // store the rules and write the driver parameters. Decided afresh by
+    // each opening.
+    bool PageShown() const { return m_pageShown; }
+    void SetPageShown(bool shown) { m_pageShown = shown; }
+
     // The rules, newest first; each entry is a heap block owned by the list.
     PriorityEntry* PriorityList = nullptr;
     // Prioritisation as a whole: nonzero is on.
     int32_t PriorityEnabled = 1;
-    // The one rule that the Priorities page and the rule dialog hand each other.
-    PriorityEntry EditEntry = {};
     // The next row id the Priorities page hands out.
     int32_t NextEntryId = 0;
 
@@ -110,6 +114,9 @@ public:
     // The stored switch; absent when the value is missing.
     bool SwitchStored = false;
     uint32_t StoredSwitch = 0;
+
+private:
+    bool m_pageShown = false;
 };
 
 // Frees a chain of entries such as NormalizedCopy gives.

@@ -139,7 +139,7 @@ void CDiagDialog::AddPrioritiesPage()
 {
     // Decided afresh for every run, so an earlier run of the applet never
     // makes OK rewrite the stored rules of a run without the page.
-    g_showPriority = 0;
+    m_rules.SetPageShown(false);
     // Read access is enough: a user who may not change the rules still sees them.
     CRegistryKey cos;
     if (cos.OpenToRead(HKEY_LOCAL_MACHINE, COS_KEY_PATH) != ERROR_SUCCESS)
@@ -149,14 +149,14 @@ void CDiagDialog::AddPrioritiesPage()
     cos.Close();
     if (!read || show == 0)
         return;
-    g_showPriority = 1;
+    m_rules.SetPageShown(true);
     m_sheet.AddPage(&m_priorityPage);
     m_rules.LoadPriorities();
 }
 
 void CDiagDialog::ReloadPriorities()
 {
-    if (!g_showPriority)
+    if (!m_rules.PageShown())
         return;
     m_rules.FreePriorities();
     m_rules.PriorityEnabled = 1;
@@ -321,7 +321,7 @@ void CDiagDialog::OnCancel()
     bool hidden = HideInsteadOfEnding();
     if (!hidden)
         CDialog::OnCancel();
-    if (g_showPriority) {
+    if (m_rules.PageShown()) {
         m_rules.FreePriorities();
         if (hidden)
             ReloadPriorities();

@@ -75,7 +75,7 @@ RegValue Number(int value)
 
 class ApplyPrioritiesTest : public CosFixture {
 protected:
-    void SetUp() override { g_showPriority = 1; }
+    void SetUp() override { m_rules.SetPageShown(true); }
     AdapterKeys m_adapters;
 };
 
@@ -165,7 +165,7 @@ TEST_F(ApplyPrioritiesTest, OldParameterValuesGoAndCountersRunPerProtocol)
 
 TEST_F(ApplyPrioritiesTest, WithoutThePageOnlyTheEmptyTableAndOnReachTheDriver)
 {
-    g_showPriority = 0;
+    m_rules.SetPageShown(false);
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, COS_KEY_PATH);
     ApplyPriorities(m_rules);
     EXPECT_EQ((std::vector<std::string> { "SET_TABLE 0 entries: accepted", "SET_ENABLED 1: accepted" }), DriverLogLines());
@@ -221,7 +221,7 @@ TEST_F(ApplyPrioritiesTest, ADriverThatRefusesTheTableIsLeftOffAndOkSaysSo)
     m_rules.LinkNewPriority(Rule("web", COS_PROTO_TCP, 80, 80, 3, 1));
     for (int showPriority : { 1, 0 }) {
         SCOPED_TRACE(showPriority ? "with the page" : "without the page");
-        g_showPriority = showPriority;
+        m_rules.SetPageShown(showPriority != 0);
         DeleteFileA(m_logFile.c_str());
         SetEnvironmentVariableA("KR220CTL_REFUSE", "SET_TABLE");
         CosFailures failures = ApplyPriorities(m_rules);
@@ -239,7 +239,7 @@ TEST_F(ApplyPrioritiesTest, ADriverThatRefusesTheTableIsLeftOffAndOkSaysSo)
         EXPECT_NE(std::string::npos, text.find("prioritisation was left off")) << text;
     }
     // The switch refused as well: both are told.
-    g_showPriority = 1;
+    m_rules.SetPageShown(true);
     SetEnvironmentVariableA("KR220CTL_REFUSE", "SET_ENABLED");
     CosFailures failures = ApplyPriorities(m_rules);
     SetEnvironmentVariableA("KR220CTL_REFUSE", nullptr);
@@ -423,7 +423,7 @@ TEST_F(ApplyPrioritiesTest, AParameterValueTheRegistryRefusesIsReportedAndWritte
 {
     m_rules.LoadPriorities();
     m_rules.LinkNewPriority(Rule("web", COS_PROTO_TCP, 80, 80, 3, 1));
-    g_showPriority = 1;
+    m_rules.SetPageShown(true);
     g_systemSetValue = RedirectImport("RegSetValueExA", &SetValueRefusingOne);
     g_refusedValue = "COSTCPStart00";
     CosFailures failures = ApplyPriorities(m_rules);
@@ -461,9 +461,9 @@ TEST_F(ApplyPrioritiesTest, AMissingControlLibraryIsToldWhereTheUserSawTheRules)
     ASSERT_TRUE(MoveFileA(library.c_str(), away.c_str()));
     m_rules.LoadPriorities();
     m_rules.LinkNewPriority(Rule("web", COS_PROTO_TCP, 80, 80, 3, 1));
-    g_showPriority = 0;
+    m_rules.SetPageShown(false);
     CosFailures hidden = ApplyPriorities(m_rules);   // the page is not shown: nothing to tell
-    g_showPriority = 1;
+    m_rules.SetPageShown(true);
     CosFailures shown = ApplyPriorities(m_rules);
     MoveFileA(away.c_str(), library.c_str());
 
@@ -487,7 +487,7 @@ TEST_F(ApplyPrioritiesTest, AnAdapterKeyThatRefusesWritesIsToldAndTheOthersGetTh
 
     m_rules.LoadPriorities();
     m_rules.LinkNewPriority(Rule("web", COS_PROTO_TCP, 80, 80, 3, 1));
-    g_showPriority = 1;
+    m_rules.SetPageShown(true);
     CosFailures failures = ApplyPriorities(m_rules);
     ASSERT_EQ(1u, failures.steps.size());
     EXPECT_EQ("open the key HKEY_LOCAL_MACHINE\\" + refusing.Path(), failures.steps[0].what);

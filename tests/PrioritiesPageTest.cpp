@@ -52,7 +52,6 @@ protected:
         SetNicDlls("SIMA.DLL");
         m_cos.SetDword("ShowPriority", 1);
     }
-    ~PrioritiesPageTest() override { g_showPriority = 0; }
 
     // Brings the Priorities page to the top of the sheet; its window.
     HWND OpenPage(CDiagDialog& dialog)
@@ -88,7 +87,9 @@ protected:
         DialogAction action("Application Information", [&](HWND rule) {
             Fill(rule, input);
             PressOk(rule);
-            if (!Probe(dialog).Rules().EditEntry.accepted) {
+            // A refused OK leaves the rule dialog up.
+            m_ruleRefused = IsWindowVisible(rule) != FALSE;
+            if (m_ruleRefused) {
                 if (nameAfterRefusal)
                     *nameAfterRefusal = WindowText(GetDlgItem(rule, IDC_APP_NAME));
                 SendMessageA(GetDlgItem(rule, IDCANCEL), BM_CLICK, 0, 0);
@@ -101,6 +102,7 @@ protected:
 
     ScratchRegistryKey m_cos;
     ScratchRegistryKey m_driver;
+    bool m_ruleRefused = false;   // the last AddRule's OK was refused
 };
 
 // Notes the owner and caption of the message box on top, then closes it.
@@ -127,13 +129,13 @@ TEST_F(PrioritiesPageTest, ThePageComesBeforeTheAdaptersPageOnlyWhenTheRegistryA
     RunDialog([&](CDiagDialog& dialog) {
         EXPECT_EQ((std::vector<std::string> { "General", "Diagnostics", "Priorities", "Simulated" }),
                   SheetTabs(SheetOf(dialog)));
-        EXPECT_EQ(1, g_showPriority);
+        EXPECT_TRUE(Probe(dialog).Rules().PageShown());
         SendMessageA(dialog.m_hWnd, WM_COMMAND, IDCANCEL, 0);
     });
     m_cos.SetDword("ShowPriority", 0);
     RunDialog([&](CDiagDialog& dialog) {
         EXPECT_EQ((std::vector<std::string> { "General", "Diagnostics", "Simulated" }), SheetTabs(SheetOf(dialog)));
-        EXPECT_EQ(0, g_showPriority) << "a run without the page never stores rules";
+        EXPECT_FALSE(Probe(dialog).Rules().PageShown()) << "a run without the page never stores rules";
         EXPECT_EQ(nullptr, Probe(dialog).Rules().PriorityList);
     });
 }
@@ -210,7 +212,7 @@ TEST_F(PrioritiesPageTest, TheRuleDialogRefusesBadInputWithItsMessages)
             if (c.message) {
                 EXPECT_EQ(std::vector<std::string> { c.message }, boxes) << what;
                 EXPECT_EQ(c.nameAfter, nameAfter) << what;
-                EXPECT_EQ(0, Probe(dialog).Rules().EditEntry.accepted) << what;
+                EXPECT_TRUE(m_ruleRefused) << what;
             } else {
                 EXPECT_TRUE(boxes.empty()) << what;
                 EXPECT_TRUE(Probe(dialog).Rules().IsPriorityNameUsed(c.input.name)) << what;

@@ -205,7 +205,7 @@ TEST_F(PriorityStoreTest, StoredRulesNoRuleCanHoldAreNeitherLoadedNorSentNorTouc
     // load stays exactly as it was, and the driver gets only the loaded rules.
     for (PriorityEntry* entry = m_rules.PriorityList; entry; entry = entry->next)
         entry->enabled = 1;
-    g_showPriority = 1;
+    m_rules.SetPageShown(true);
     CosFailures failures = ApplyPriorities(m_rules);
     EXPECT_TRUE(failures.Empty());
     for (const Case& c : cases)
@@ -347,7 +347,7 @@ TEST_F(PriorityStoreTest, NamesOutsideTheCodePageAreNeitherShownNorSentNorTouche
 
     // An unchanged OK: the driver gets Alpha alone, and besides the built-in
     // rules no subkey is made; the others keep their values.
-    g_showPriority = 1;
+    m_rules.SetPageShown(true);
     CosFailures failures = ApplyPriorities(m_rules);
     EXPECT_TRUE(failures.Empty());
     EXPECT_EQ((std::vector<std::string> { "1 4000 4001 4", "end" }), DriverTable());

@@ -180,12 +180,10 @@ CosFixture::CosFixture()
     DeleteFileA(m_logFile.c_str());
     g_logFile = m_logFile;
     SetEnvironmentVariableA("KR220CTL_LOG", m_logFile.c_str());
-    g_showPriority = 0;
 }
 
 CosFixture::~CosFixture()
 {
-    g_showPriority = 0;
     SetEnvironmentVariableA("KR220CTL_LOG", nullptr);
     DeleteFileA(m_logFile.c_str());
 }
