@@ -127,7 +127,7 @@ int main()
     QueryPerformanceCounter(&stored);
     PriorityEntry* driverForm = rules.NormalizedCopy();
     QueryPerformanceCounter(&normalized);
-    WriteDriverParameters(COS_KEY_PATH, CosPlatform::Current(), DriverParameters(driverForm, rules.PriorityEnabled),
+    WriteDriverParameters(COS_KEY_PATH, CosPlatform::Current(), DriverParameters(driverForm, rules.Enabled()),
                           failures);
     QueryPerformanceCounter(&written);
     FreePriorityChain(driverForm);

@@ -160,13 +160,13 @@ CosFailures ApplyPriorities(CPriorityRules& rules)
     CosFailures failures;
     CDriverControl driver;
     PriorityEntry* driverForm = nullptr;
-    if (rules.PageShown() && rules.CanStore) {
+    if (rules.PageShown() && rules.CanStore()) {
         // Prioritisation stays off while the parameters change.
         NoteRefusal(driver.SetEnabled(false), "switch prioritisation off in the driver", failures);
         CosPlatform platform = CosPlatform::Current();
         failures.stored = StorePriorities(rules, failures);
         driverForm = rules.NormalizedCopy();
-        std::vector<DriverParameter> parameters = DriverParameters(driverForm, rules.PriorityEnabled);
+        std::vector<DriverParameter> parameters = DriverParameters(driverForm, rules.Enabled());
         WriteEveryParameterKey(platform, parameters, failures);
     } else if (rules.PageShown()) {
         // A user who may not change the rules saw them unchangeable: the
@@ -187,7 +187,7 @@ CosFailures ApplyPriorities(CPriorityRules& rules)
     failures.tableRefused = tableResult != 0;
 
     // A driver that refused the rules is left with prioritisation off.
-    bool on = rules.PriorityEnabled != 0 && !failures.tableRefused;
+    bool on = rules.Enabled() != 0 && !failures.tableRefused;
     NoteRefusal(driver.SetEnabled(on), on ? "switch prioritisation on in the driver" : "switch prioritisation off in the driver",
                 failures);
     return failures;

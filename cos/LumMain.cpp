@@ -77,14 +77,14 @@ BOOL CLumMain::OnInitDialog()
 
 void CLumMain::ShowRules()
 {
-    CButton(GetDlgItem(IDC_COS_ENABLED)).SetCheck(m_rules.PriorityEnabled == 1 ? BST_CHECKED : BST_UNCHECKED);
-    CButton(GetDlgItem(IDC_COS_DISABLED)).SetCheck(m_rules.PriorityEnabled == 1 ? BST_UNCHECKED : BST_CHECKED);
+    CButton(GetDlgItem(IDC_COS_ENABLED)).SetCheck(m_rules.Enabled() == 1 ? BST_CHECKED : BST_UNCHECKED);
+    CButton(GetDlgItem(IDC_COS_DISABLED)).SetCheck(m_rules.Enabled() == 1 ? BST_UNCHECKED : BST_CHECKED);
     RuleList().ResetContent();
-    for (PriorityEntry* entry = m_rules.PriorityList; entry; entry = entry->next) {
+    for (PriorityEntry* entry = m_rules.Entries(); entry; entry = entry->next) {
         int row = RuleList().AddString(FormatPriorityRow(*entry));
         if (row < 0)
             continue;   // no row, so no new id
-        entry->id = m_rules.NextEntryId++;
+        entry->id = m_rules.TakeRowId();
         RuleList().SetItemData(row, entry->id);
     }
     ShowNotes();
@@ -95,9 +95,9 @@ void CLumMain::ShowNotes()
     const int EDITING_CONTROLS[] = { IDC_COS_ENABLED, IDC_COS_DISABLED, IDC_COS_NEW, IDC_COS_EDIT,
                                      IDC_COS_DELETE,  IDC_COS_ON,       IDC_COS_OFF };
     for (int id : EDITING_CONTROLS)
-        GetDlgItem(id).EnableWindow(m_rules.CanStore);
-    GetDlgItem(IDC_COS_RIGHTS).ShowWindow(m_rules.CanStore ? SW_HIDE : SW_SHOW);
-    GetDlgItem(IDC_COS_SKIPPED).SetWindowText(SkippedRulesText(m_rules.ForeignSubkeys.size()));
+        GetDlgItem(id).EnableWindow(m_rules.CanStore());
+    GetDlgItem(IDC_COS_RIGHTS).ShowWindow(m_rules.CanStore() ? SW_HIDE : SW_SHOW);
+    GetDlgItem(IDC_COS_SKIPPED).SetWindowText(SkippedRulesText(m_rules.StoreRecord().foreignSubkeys.size()));
     ShowDriverLimit();
 }
 
@@ -135,12 +135,12 @@ void CLumMain::ShowRuleAgain(int row, const PriorityEntry& entry)
 
 void CLumMain::OnEnabled()
 {
-    m_rules.PriorityEnabled = 1;
+    m_rules.SetEnabled(1);
 }
 
 void CLumMain::OnDisabled()
 {
-    m_rules.PriorityEnabled = 0;
+    m_rules.SetEnabled(0);
 }
 
 void CLumMain::OnNew()
@@ -148,7 +148,7 @@ void CLumMain::OnNew()
     PriorityEntry edit = {};
     if (!RunRuleDialog(edit))
         return;
-    edit.id = m_rules.NextEntryId++;
+    edit.id = m_rules.TakeRowId();
     // A rule that could not be kept gets no row: the page shows only rules
     // that OK will store.
     if (m_rules.LinkNewPriority(edit))

@@ -31,25 +31,24 @@ ULONGLONG DigestOf(const std::vector<DriverParameter>& parameters, const CosPlat
     return hash;
 }
 
-bool CParameterStamps::Measure(HKEY key, ULONGLONG digest, Stamp* stamp)
+bool CParameterStamps::Measure(const CRegistryKey& key, ULONGLONG digest, Stamp* stamp)
 {
+    ULONGLONG lastWrite = 0;
     DWORD values = 0;
-    FILETIME lastWrite = {};
-    if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
-                         &lastWrite) != ERROR_SUCCESS)
+    if (!key.ReadWriteStamp(&lastWrite, &values))
         return false;
-    *stamp = { (static_cast<ULONGLONG>(lastWrite.dwHighDateTime) << 32) | lastWrite.dwLowDateTime, values, digest };
+    *stamp = { lastWrite, values, digest };
     return true;
 }
 
-bool CParameterStamps::Holds(const std::string& path, HKEY key, ULONGLONG digest) const
+bool CParameterStamps::Holds(const std::string& path, const CRegistryKey& key, ULONGLONG digest) const
 {
     auto stamp = m_stamps.find(path);
     Stamp now;
     return stamp != m_stamps.end() && Measure(key, digest, &now) && now == stamp->second;
 }
 
-void CParameterStamps::Note(const std::string& path, HKEY key, ULONGLONG digest)
+void CParameterStamps::Note(const std::string& path, const CRegistryKey& key, ULONGLONG digest)
 {
     Stamp now;
     if (!Measure(key, digest, &now)) {
@@ -77,15 +76,11 @@ void CParameterStamps::Load()
     std::string path = ProgramKeyPath().GetString();
     if (path.empty() || !programKey.Create(HKEY_LOCAL_MACHINE, path.c_str()))
         return;
-    HKEY key = programKey;
-    DWORD type = 0, size = 0;
-    if (RegQueryValueExA(key, PARAMETER_STAMPS_VALUE, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-        type != REG_MULTI_SZ)
+    CRegistryKey::Value value;
+    if (!programKey.ReadValue(PARAMETER_STAMPS_VALUE, value) || value.type != REG_MULTI_SZ)
         return;
-    std::string text(size + 2, '\0');
-    if (RegQueryValueExA(key, PARAMETER_STAMPS_VALUE, nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()), &size) !=
-        ERROR_SUCCESS)
-        return;
+    // Closed by two NULs, also where the stored value lacks them.
+    std::string text = value.data + std::string(2, '\0');
     for (const char* line = text.c_str(); *line; line += strlen(line) + 1) {
         unsigned long long lastWrite = 0, digest = 0;
         unsigned long values = 0;
@@ -109,6 +104,5 @@ void CParameterStamps::Store() const
         text += numbers + path + '\0';
     }
     text += '\0';
-    RegSetValueExA(programKey, PARAMETER_STAMPS_VALUE, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(text.data()),
-                   static_cast<DWORD>(text.size()));
+    programKey.WriteValue(PARAMETER_STAMPS_VALUE, REG_MULTI_SZ, text);
 }

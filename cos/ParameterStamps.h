@@ -8,6 +8,7 @@
 // compared again.
 #pragma once
 #include "ApplyPriorities.h"
+#include "RegistryKey.h"
 #include <map>
 #include <string>
 #include <vector>
@@ -26,9 +27,9 @@ public:
     void Store() const;
 
     // True when the open key at path still holds the values of digest.
-    bool Holds(const std::string& path, HKEY key, ULONGLONG digest) const;
+    bool Holds(const std::string& path, const CRegistryKey& key, ULONGLONG digest) const;
     // The open key at path now holds the values of digest.
-    void Note(const std::string& path, HKEY key, ULONGLONG digest);
+    void Note(const std::string& path, const CRegistryKey& key, ULONGLONG digest);
     // What the key at path holds is not known.
     void Forget(const std::string& path);
 
@@ -39,7 +40,7 @@ private:
         ULONGLONG digest;
         bool operator==(const Stamp&) const = default;
     };
-    static bool Measure(HKEY key, ULONGLONG digest, Stamp* stamp);
+    static bool Measure(const CRegistryKey& key, ULONGLONG digest, Stamp* stamp);
 
     std::map<std::string, Stamp> m_stamps;
     bool m_changed = false;

@@ -109,23 +109,14 @@ bool IsSameSubkeyName(const char* a, const char* b)
     return FoldedSubkeyName(a) == FoldedSubkeyName(b);
 }
 
-bool CPriorityRules::IsPriorityNameUsed(const char* name) const
-{
-    for (PriorityEntry* entry = PriorityList; entry; entry = entry->next) {
-        if (strcmp(entry->name, name) == 0)
-            return true;
-    }
-    return false;
-}
-
 bool CPriorityRules::IsPriorityNameUsedIgnoringCase(const char* name) const
 {
     std::wstring folded = FoldedSubkeyName(name);
-    for (PriorityEntry* entry = PriorityList; entry; entry = entry->next) {
+    for (PriorityEntry* entry = m_entries; entry; entry = entry->next) {
         if (FoldedSubkeyName(entry->name) == folded)
             return true;
     }
-    for (const std::wstring& foreign : ForeignSubkeys) {
+    for (const std::wstring& foreign : m_store.foreignSubkeys) {
         if (FoldedWideName(foreign) == folded)
             return true;
     }
@@ -134,7 +125,7 @@ bool CPriorityRules::IsPriorityNameUsedIgnoringCase(const char* name) const
 
 PriorityEntry* CPriorityRules::FindPriorityById(int32_t id) const
 {
-    for (PriorityEntry* entry = PriorityList; entry; entry = entry->next) {
+    for (PriorityEntry* entry = m_entries; entry; entry = entry->next) {
         if (entry->id == id)
             return entry;
     }
@@ -145,13 +136,13 @@ PriorityEntry* CPriorityRules::LinkNewPriority(const PriorityEntry& entry)
 {
     auto* copy = new (std::nothrow) PriorityEntry(entry);
     if (copy)
-        Push(PriorityList, copy);
+        Push(m_entries, copy);
     return copy;
 }
 
 void CPriorityRules::DeletePriority(PriorityEntry* entry)
 {
-    for (PriorityEntry** link = &PriorityList; *link; link = &(*link)->next) {
+    for (PriorityEntry** link = &m_entries; *link; link = &(*link)->next) {
         if (*link == entry) {
             *link = entry->next;
             delete entry;
@@ -162,8 +153,8 @@ void CPriorityRules::DeletePriority(PriorityEntry* entry)
 
 void CPriorityRules::FreePriorities()
 {
-    FreePriorityChain(PriorityList);
-    PriorityList = nullptr;
+    FreePriorityChain(m_entries);
+    m_entries = nullptr;
 }
 
 void FreePriorityChain(PriorityEntry* list)
@@ -229,7 +220,7 @@ PriorityEntry* CPriorityRules::NormalizedCopy() const
 {
     PriorityEntry* copy = nullptr;
     PriorityEntry** tail = &copy;
-    for (PriorityEntry* entry = PriorityList; entry; entry = entry->next) {
+    for (PriorityEntry* entry = m_entries; entry; entry = entry->next) {
         auto* rule = new (std::nothrow) PriorityEntry(*entry);
         if (!rule)
             continue;   // dropped, as a rule that cannot be split is
@@ -240,7 +231,3 @@ PriorityEntry* CPriorityRules::NormalizedCopy() const
     return Normalize(copy);
 }
 
-void CPriorityRules::NormalizePriorities()
-{
-    PriorityList = Normalize(PriorityList);
-}

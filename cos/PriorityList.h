@@ -49,6 +49,25 @@ bool ToCodePage(const std::wstring& subkey, std::string& name);
 // True when the registry would take the two names as one subkey name.
 bool IsSameSubkeyName(const char* a, const char* b);
 
+// What the CoS key holds, as this opening last read or wrote it: kept by the
+// store (PriorityStore.cpp), so that OK writes only what changed and never
+// touches what it did not load.
+struct PriorityStoreRecord {
+    // A subkey of the CoS key and the stored values it was loaded with.
+    struct StoredRule {
+        std::string name;
+        RuleFields fields;
+    };
+    // The rule subkeys this opening loaded or stored, as they are stored now.
+    std::vector<StoredRule> rules;
+    // Subkeys of the CoS key that hold no rule this program can show, named
+    // as the registry holds them; never touched.
+    std::vector<std::wstring> foreignSubkeys;
+    // The stored switch; absent when the value is missing.
+    bool switchStored = false;
+    uint32_t storedSwitch = 0;
+};
+
 // The rules of one opening of the main dialog. The dialog owns the object and
 // hands it to the Priorities page, the rule dialog and the apply; each
 // opening starts from the registry and nothing outlives it.
@@ -66,14 +85,13 @@ public:
     void SetPageShown(bool shown) { m_pageShown = shown; }
 
     // The rules, newest first; each entry is a heap block owned by the list.
-    PriorityEntry* PriorityList = nullptr;
+    PriorityEntry* Entries() const { return m_entries; }
     // Prioritisation as a whole: nonzero is on.
-    int32_t PriorityEnabled = 1;
-    // The next row id the Priorities page hands out.
-    int32_t NextEntryId = 0;
+    int32_t Enabled() const { return m_enabled; }
+    void SetEnabled(int32_t enabled) { m_enabled = enabled; }
+    // A row id for the Priorities page, new in this opening.
+    int32_t TakeRowId() { return m_nextRowId++; }
 
-    // True when a rule of exactly this name (byte for byte) is in the list.
-    bool IsPriorityNameUsed(const char* name) const;
     // True when the name would share a registry subkey with a rule of the
     // list or with a stored rule that was not loaded.
     bool IsPriorityNameUsedIgnoringCase(const char* name) const;
@@ -90,8 +108,6 @@ public:
     // protocol each, ranges of one protocol merged, oldest rule first. The
     // list itself stays as the page shows it, so a failed OK loses nothing.
     PriorityEntry* NormalizedCopy() const;
-    // Rewrites the list itself into the driver's form.
-    void NormalizePriorities();
 
     // Fills the (empty) list from the CoS key and the built-in rules and reads
     // the switch, with read access only. Stored rules that no rule can hold
@@ -99,24 +115,19 @@ public:
     // store left staged is finished first, where the user may write.
     void LoadPriorities();
     // False when the user may read the stored rules but not change them.
-    bool CanStore = true;
+    bool CanStore() const { return m_canStore; }
 
-    // A subkey of the CoS key and the stored values it was loaded with.
-    struct StoredRule {
-        std::string name;
-        RuleFields fields;
-    };
-    // The rule subkeys this opening loaded or stored, as they are stored now.
-    std::vector<StoredRule> StoredRules;
-    // Subkeys of the CoS key that hold no rule this program can show, named
-    // as the registry holds them; never touched.
-    std::vector<std::wstring> ForeignSubkeys;
-    // The stored switch; absent when the value is missing.
-    bool SwitchStored = false;
-    uint32_t StoredSwitch = 0;
+    // What the CoS key holds as this opening last saw it.
+    PriorityStoreRecord& StoreRecord() { return m_store; }
+    const PriorityStoreRecord& StoreRecord() const { return m_store; }
 
 private:
     bool m_pageShown = false;
+    PriorityEntry* m_entries = nullptr;
+    int32_t m_enabled = 1;
+    int32_t m_nextRowId = 0;
+    bool m_canStore = true;
+    PriorityStoreRecord m_store;
 };
 
 // Frees a chain of entries such as NormalizedCopy gives.

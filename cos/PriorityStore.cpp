@@ -36,15 +36,15 @@ bool SameFields(const RuleFields& a, const RuleFields& b)
 
 // A stored value as a rule field: a REG_DWORD, or 0 when it is missing.
 // Anything else (text, binary, a longer number) is no rule field.
-bool ReadStoredField(HKEY key, const char* name, uint32_t* value)
+bool ReadStoredField(const CRegistryKey& key, const char* name, uint32_t* value)
 {
-    DWORD type = 0, data = 0, size = sizeof data;
-    LONG result = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
+    DWORD data = 0;
+    LONG result = key.ReadTypedDword(name, &data);
     if (result == ERROR_FILE_NOT_FOUND) {
         *value = 0;
         return true;
     }
-    if (result != ERROR_SUCCESS || type != REG_DWORD || size != sizeof data)
+    if (result != ERROR_SUCCESS)
         return false;
     *value = data;
     return true;
@@ -75,10 +75,10 @@ SubkeyRead ReadStoredRule(HKEY cosKey, const char* name, RuleFields& fields)
 }
 
 // The stored subkeys by their names as the registry compares them.
-std::map<std::wstring, CPriorityRules::StoredRule*> StoredByName(CPriorityRules& rules)
+std::map<std::wstring, PriorityStoreRecord::StoredRule*> StoredByName(CPriorityRules& rules)
 {
-    std::map<std::wstring, CPriorityRules::StoredRule*> stored;
-    for (CPriorityRules::StoredRule& rule : rules.StoredRules)
+    std::map<std::wstring, PriorityStoreRecord::StoredRule*> stored;
+    for (PriorityStoreRecord::StoredRule& rule : rules.StoreRecord().rules)
         stored[FoldedSubkeyName(rule.name.c_str())] = &rule;
     return stored;
 }
@@ -86,7 +86,7 @@ std::map<std::wstring, CPriorityRules::StoredRule*> StoredByName(CPriorityRules&
 bool IsForeignSubkey(const CPriorityRules& rules, const char* name)
 {
     std::wstring folded = FoldedSubkeyName(name);
-    for (const std::wstring& foreign : rules.ForeignSubkeys) {
+    for (const std::wstring& foreign : rules.StoreRecord().foreignSubkeys) {
         if (FoldedWideName(foreign) == folded)
             return true;
     }
@@ -101,7 +101,7 @@ void AddBuiltInRules(CPriorityRules& rules)
 {
     for (const PriorityEntry* builtIn = BuiltInPriorities; builtIn->name[0]; ++builtIn) {
         PriorityEntry* stored = nullptr;
-        for (PriorityEntry* entry = rules.PriorityList; entry && !stored; entry = entry->next) {
+        for (PriorityEntry* entry = rules.Entries(); entry && !stored; entry = entry->next) {
             if (IsSameSubkeyName(entry->name, builtIn->name))
                 stored = entry;
         }
@@ -110,7 +110,7 @@ void AddBuiltInRules(CPriorityRules& rules)
             continue;
         }
         if (rules.LinkNewPriority(*builtIn) && IsForeignSubkey(rules, builtIn->name))
-            rules.StoredRules.push_back({ builtIn->name, FieldsOf(*builtIn) });
+            rules.StoreRecord().rules.push_back({ builtIn->name, FieldsOf(*builtIn) });
     }
 }
 
@@ -118,15 +118,12 @@ void AddBuiltInRules(CPriorityRules& rules)
 
 void CPriorityRules::LoadPriorities()
 {
-    StoredRules.clear();
-    ForeignSubkeys.clear();
-    SwitchStored = false;
-    CanStore = true;
+    m_store = {};
 
     // The key is made when it is missing, as far as the user may; the load
     // itself needs to read only.
     CRegistryKey writable;
-    CanStore = writable.Create(HKEY_LOCAL_MACHINE, COS_KEY_PATH);
+    m_canStore = writable.Create(HKEY_LOCAL_MACHINE, COS_KEY_PATH);
     CRegistryKey cos;
     if (cos.OpenToRead(HKEY_LOCAL_MACHINE, COS_KEY_PATH) != ERROR_SUCCESS)
         return;
@@ -134,7 +131,7 @@ void CPriorityRules::LoadPriorities()
     // A user without the right to write sees the rules as they are stored,
     // and what an interrupted store staged as the rules it was storing.
     std::map<std::string, RuleFields> staged;
-    if (CanStore)
+    if (m_canStore)
         FinishStagedRules(writable);
     else
         staged = ReadStagedRules(cos);
@@ -153,7 +150,7 @@ void CPriorityRules::LoadPriorities()
             read = SubkeyRead::Loaded;
         }
         if (read == SubkeyRead::NotARule) {
-            ForeignSubkeys.push_back(subkey);
+            m_store.foreignSubkeys.push_back(subkey);
             continue;
         }
         PriorityEntry rule = {};
@@ -164,20 +161,20 @@ void CPriorityRules::LoadPriorities()
             continue;
         // A subkey that could not be opened is still this opening's to store,
         // but what it holds is not known, so a store writes it.
-        StoredRule stored = { name, fields };
+        PriorityStoreRecord::StoredRule stored = { name, fields };
         if (read == SubkeyRead::Unopened)
             memset(stored.fields.values, 0xFF, sizeof stored.fields.values);
-        StoredRules.push_back(stored);
+        m_store.rules.push_back(stored);
     }
     AddBuiltInRules(*this);
 
     DWORD enabled = 0;
     if (cos.ReadDword("PriorityEnabled", &enabled)) {
-        PriorityEnabled = static_cast<int32_t>(enabled);
-        DWORD type = 0, size = sizeof enabled;
-        SwitchStored = RegQueryValueExA(cos, "PriorityEnabled", nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
-                       type == REG_DWORD && size == sizeof enabled;
-        StoredSwitch = enabled;
+        m_enabled = static_cast<int32_t>(enabled);
+        // Only a true REG_DWORD counts as stored: anything else is written anew.
+        DWORD stored = 0;
+        m_store.switchStored = cos.ReadTypedDword("PriorityEnabled", &stored) == ERROR_SUCCESS;
+        m_store.storedSwitch = enabled;
     }
 }
 
@@ -192,11 +189,11 @@ CosFailures::Stored StorePriorities(CPriorityRules& rules, CosFailures& failures
     const size_t failedBefore = failures.steps.size();
 
     // The switch is stored as it is, not reduced to 0 or 1.
-    uint32_t enabled = static_cast<uint32_t>(rules.PriorityEnabled);
-    if (!rules.SwitchStored || rules.StoredSwitch != enabled) {
+    uint32_t enabled = static_cast<uint32_t>(rules.Enabled());
+    if (!rules.StoreRecord().switchStored || rules.StoreRecord().storedSwitch != enabled) {
         if (cos.WriteDword("PriorityEnabled", enabled)) {
-            rules.SwitchStored = true;
-            rules.StoredSwitch = enabled;
+            rules.StoreRecord().switchStored = true;
+            rules.StoreRecord().storedSwitch = enabled;
         } else {
             failures.Add("store the prioritisation switch", static_cast<DWORD>(cos.LastResult()));
         }
@@ -205,16 +202,16 @@ CosFailures::Stored StorePriorities(CPriorityRules& rules, CosFailures& failures
     // Every kept rule is written before any deleted one goes. A rule is
     // written whole whenever it differs from what was loaded, so a subkey
     // that changed or went since the load never ends up with a blend.
-    std::map<std::wstring, CPriorityRules::StoredRule*> stored = StoredByName(rules);
+    std::map<std::wstring, PriorityStoreRecord::StoredRule*> stored = StoredByName(rules);
     std::set<std::wstring> kept;
-    std::vector<CPriorityRules::StoredRule> added;
+    std::vector<PriorityStoreRecord::StoredRule> added;
     int slot = 0;
-    for (PriorityEntry* entry = rules.PriorityList; entry; entry = entry->next) {
+    for (PriorityEntry* entry = rules.Entries(); entry; entry = entry->next) {
         std::wstring name = FoldedSubkeyName(entry->name);
         kept.insert(name);
         auto found = stored.find(name);
-        CPriorityRules::StoredRule* before = found == stored.end() ? nullptr : found->second;
-        CPriorityRules::StoredRule now = { entry->name, FieldsOf(*entry) };
+        PriorityStoreRecord::StoredRule* before = found == stored.end() ? nullptr : found->second;
+        PriorityStoreRecord::StoredRule now = { entry->name, FieldsOf(*entry) };
         if (before && SameFields(before->fields, now.fields))
             continue;
         if (!StoreRuleWhole(cos, slot++, entry->name, now.fields, failures))
@@ -225,16 +222,16 @@ CosFailures::Stored StorePriorities(CPriorityRules& rules, CosFailures& failures
             added.push_back(now);
     }
 
-    for (auto rule = rules.StoredRules.begin(); rule != rules.StoredRules.end();) {
+    for (auto rule = rules.StoreRecord().rules.begin(); rule != rules.StoreRecord().rules.end();) {
         if (kept.count(FoldedSubkeyName(rule->name.c_str()))) {
             ++rule;
         } else if (cos.DeleteSubkeyTree(rule->name.c_str())) {
-            rule = rules.StoredRules.erase(rule);
+            rule = rules.StoreRecord().rules.erase(rule);
         } else {
             failures.Add("remove the rule \"" + rule->name + "\"", static_cast<DWORD>(cos.LastResult()));
             ++rule;
         }
     }
-    rules.StoredRules.insert(rules.StoredRules.end(), added.begin(), added.end());
+    rules.StoreRecord().rules.insert(rules.StoreRecord().rules.end(), added.begin(), added.end());
     return failures.steps.size() == failedBefore ? CosFailures::Stored::Everything : CosFailures::Stored::Partly;
 }

@@ -212,3 +212,41 @@ LONG ReadRegistryString(HKEY root, LPCSTR path, CString& output)
         return result;
     return key.ReadString(lastBackslash + 1, output);
 }
+
+LONG CRegistryKey::ReadTypedDword(const char* name, DWORD* value) const
+{
+    DWORD type = 0, data = 0, size = sizeof data;
+    LONG result = RegQueryValueExA(m_key, name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
+    m_lastResult = result;
+    if (result == ERROR_MORE_DATA || (result == ERROR_SUCCESS && (type != REG_DWORD || size != sizeof data)))
+        return ERROR_INVALID_DATA;
+    if (result == ERROR_SUCCESS)
+        *value = data;
+    return result;
+}
+
+bool CRegistryKey::ReadValue(const char* name, Value& value) const
+{
+    DWORD type = 0, size = 0;
+    if (!Check(RegQueryValueExA(m_key, name, nullptr, &type, nullptr, &size)))
+        return false;
+    // Room for the closing NULs a text value may lack.
+    std::string data(size + 2, '\0');
+    if (!Check(RegQueryValueExA(m_key, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size)))
+        return false;
+    data.resize(size);
+    value = { type, data };
+    return true;
+}
+
+bool CRegistryKey::ReadWriteStamp(ULONGLONG* lastWrite, DWORD* valueCount) const
+{
+    FILETIME time = {};
+    DWORD values = 0;
+    if (!Check(RegQueryInfoKeyA(m_key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
+                                nullptr, &time)))
+        return false;
+    *lastWrite = (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    *valueCount = values;
+    return true;
+}

@@ -31,6 +31,10 @@ public:
 
     // A value of at most 4 bytes, whatever its type, read as a number.
     bool ReadDword(const char* name, DWORD* value) const;
+    // A REG_DWORD value of exactly 4 bytes. Returns the registry's error code
+    // (ERROR_FILE_NOT_FOUND for a missing value), ERROR_INVALID_DATA for a
+    // value of another type or size; value is changed only on success.
+    LONG ReadTypedDword(const char* name, DWORD* value) const;
     // A value of at most size bytes, whatever its type; *size gets its length.
     bool ReadBytes(const char* name, void* data, DWORD* size) const;
     // A REG_SZ or REG_EXPAND_SZ value, the latter with its %VARIABLES%
@@ -60,6 +64,12 @@ public:
         std::string data;
     };
     std::map<std::string, Value> Values() const;
+    // One value with its type and data; false when it cannot be read.
+    bool ReadValue(const char* name, Value& value) const;
+
+    // The key's last write time (a FILETIME as a number) and its number of
+    // values; false when they cannot be read.
+    bool ReadWriteStamp(ULONGLONG* lastWrite, DWORD* valueCount) const;
 
 private:
     bool Check(LONG result) const;

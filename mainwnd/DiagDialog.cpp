@@ -159,7 +159,7 @@ void CDiagDialog::ReloadPriorities()
     if (!m_rules.PageShown())
         return;
     m_rules.FreePriorities();
-    m_rules.PriorityEnabled = 1;
+    m_rules.SetEnabled(1);
     m_rules.LoadPriorities();
     if (m_priorityPage.m_hWnd)
         m_priorityPage.ShowRules();

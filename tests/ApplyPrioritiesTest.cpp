@@ -113,7 +113,7 @@ TEST_F(ApplyPrioritiesTest, RulesReachTheStoreEveryParameterKeyAndTheDriver)
     EXPECT_EQ(1, DriverEnabled());
     // The rules stay as the page shows them, for a later OK.
     std::vector<std::string> names;
-    for (PriorityEntry* entry = m_rules.PriorityList; entry; entry = entry->next)
+    for (PriorityEntry* entry = m_rules.Entries(); entry; entry = entry->next)
         names.push_back(entry->name);
     EXPECT_EQ((std::vector<std::string> { "G", "NETBIOS", "ALL-UDP" }), names);
 }
@@ -136,7 +136,7 @@ TEST_F(ApplyPrioritiesTest, OldParameterValuesGoAndCountersRunPerProtocol)
     m_rules.LinkNewPriority(Rule("web", COS_PROTO_TCP, 80, 80, 3, 1));
     m_rules.LinkNewPriority(Rule("dns", COS_PROTO_UDP, 53, 53, 6, 1));
     m_rules.LinkNewPriority(Rule("mail", COS_PROTO_TCP, 25, 25, 1, 1));
-    m_rules.PriorityEnabled = 0;
+    m_rules.SetEnabled(0);
 
     ApplyPriorities(m_rules);
 
@@ -270,7 +270,7 @@ TEST_F(ApplyPrioritiesTest, ARegistryThatRefusesWritesIsToldStepByStep)
     EXPECT_EQ(Number(80), ReadValues(COS_KEY_PATH)["COSTCPStart00"]);
     EXPECT_EQ(1, DriverEnabled());
     // The rules stay for another OK.
-    EXPECT_TRUE(m_rules.IsPriorityNameUsed("web"));
+    EXPECT_TRUE(HasRuleNamed(m_rules, "web"));
 }
 
 TEST(CosFailuresTest, TheMessageNamesEachStepWithTheSystemsReason)

@@ -77,13 +77,13 @@ void CountRegistryChanges()
 // changes one, and switches prioritisation off.
 void ChangeRulesAsTheUserDoes(CPriorityRules& rules)
 {
-    for (PriorityEntry* entry = rules.PriorityList; entry; entry = entry->next) {
+    for (PriorityEntry* entry = rules.Entries(); entry; entry = entry->next) {
         if (strcmp(entry->name, "Gone") == 0) {
             rules.DeletePriority(entry);
             break;
         }
     }
-    for (PriorityEntry* entry = rules.PriorityList; entry; entry = entry->next) {
+    for (PriorityEntry* entry = rules.Entries(); entry; entry = entry->next) {
         if (strcmp(entry->name, "Changed") == 0)
             entry->priority = 6;
         // Both ends move: start and end written apart would hold no rule.
@@ -99,7 +99,7 @@ void ChangeRulesAsTheUserDoes(CPriorityRules& rules)
     added.rangeStart = added.rangeEnd = 53;
     added.priority = 2;
     rules.LinkNewPriority(added);
-    rules.PriorityEnabled = 0;
+    rules.SetEnabled(0);
 }
 
 // ---- the parent's side
@@ -130,7 +130,7 @@ void StoreStartingRules()
 // or "" when it does not load it.
 std::string LoadedRule(const CPriorityRules& rules, const char* name)
 {
-    for (const PriorityEntry* entry = rules.PriorityList; entry; entry = entry->next) {
+    for (const PriorityEntry* entry = rules.Entries(); entry; entry = entry->next) {
         if (strcmp(entry->name, name) == 0)
             return std::to_string(entry->enabled) + " " + std::to_string(entry->protocol) + " " +
                    std::to_string(entry->rangeStart) + "-" + std::to_string(entry->rangeEnd) + " " +

@@ -136,7 +136,7 @@ TEST_F(PrioritiesPageTest, ThePageComesBeforeTheAdaptersPageOnlyWhenTheRegistryA
     RunDialog([&](CDiagDialog& dialog) {
         EXPECT_EQ((std::vector<std::string> { "General", "Diagnostics", "Simulated" }), SheetTabs(SheetOf(dialog)));
         EXPECT_FALSE(Probe(dialog).Rules().PageShown()) << "a run without the page never stores rules";
-        EXPECT_EQ(nullptr, Probe(dialog).Rules().PriorityList);
+        EXPECT_EQ(nullptr, Probe(dialog).Rules().Entries());
     });
 }
 
@@ -149,16 +149,16 @@ TEST_F(PrioritiesPageTest, TheBuiltInRulesShowAsSortedRowsAndTheSwitchAsItsRadio
         EXPECT_EQ(BST_UNCHECKED, SendDlgItemMessageA(page, IDC_COS_DISABLED, BM_GETCHECK, 0, 0));
 
         Click(page, IDC_COS_DISABLED);
-        EXPECT_EQ(0, Probe(dialog).Rules().PriorityEnabled);
+        EXPECT_EQ(0, Probe(dialog).Rules().Enabled());
         Click(page, IDC_COS_ENABLED);
-        EXPECT_EQ(1, Probe(dialog).Rules().PriorityEnabled);
+        EXPECT_EQ(1, Probe(dialog).Rules().Enabled());
     });
     // Any value but 1 shows as "Disabled".
     m_cos.SetDword("PriorityEnabled", 2);
     RunDialog([&](CDiagDialog& dialog) {
         HWND page = OpenPage(dialog);
         EXPECT_EQ(BST_CHECKED, SendDlgItemMessageA(page, IDC_COS_DISABLED, BM_GETCHECK, 0, 0));
-        EXPECT_EQ(2, Probe(dialog).Rules().PriorityEnabled);
+        EXPECT_EQ(2, Probe(dialog).Rules().Enabled());
     });
 }
 
@@ -171,10 +171,10 @@ TEST_F(PrioritiesPageTest, ANewRuleIsSwitchedOnAndShowsItsProtocols)
         EXPECT_EQ((std::vector<std::string> { "ALL-UDP\t \tUDP\t0\t65535\t0", "Bare\tX\t\t0\t0\t0",
                                               "Game\tX\tUDP/IPX\t100\t200\t5", "NETBIOS\t \tTCP\t137\t139\t0" }),
                   Rows(page));
-        ASSERT_NE(nullptr, Probe(dialog).Rules().PriorityList);
-        EXPECT_STREQ("Bare", Probe(dialog).Rules().PriorityList->name);
-        EXPECT_STREQ("Game", Probe(dialog).Rules().PriorityList->next->name);
-        EXPECT_EQ(0, Probe(dialog).Rules().PriorityList->builtIn);
+        ASSERT_NE(nullptr, Probe(dialog).Rules().Entries());
+        EXPECT_STREQ("Bare", Probe(dialog).Rules().Entries()->name);
+        EXPECT_STREQ("Game", Probe(dialog).Rules().Entries()->next->name);
+        EXPECT_EQ(0, Probe(dialog).Rules().Entries()->builtIn);
     });
 }
 
@@ -215,7 +215,7 @@ TEST_F(PrioritiesPageTest, TheRuleDialogRefusesBadInputWithItsMessages)
                 EXPECT_TRUE(m_ruleRefused) << what;
             } else {
                 EXPECT_TRUE(boxes.empty()) << what;
-                EXPECT_TRUE(Probe(dialog).Rules().IsPriorityNameUsed(c.input.name)) << what;
+                EXPECT_TRUE(HasRuleNamed(Probe(dialog).Rules(), c.input.name)) << what;
             }
         }
         // Only the accepted rules have rows, and their numbers as typed.
@@ -328,7 +328,7 @@ TEST_F(PrioritiesPageTest, OnOffAndDeleteWorkOnTheSelectedRow)
         Click(page, IDC_COS_ON);
         EXPECT_EQ("ALL-UDP\tX\tUDP\t0\t65535\t0", Rows(page)[0]);
         EXPECT_EQ(LB_ERR, Selection(page));
-        EXPECT_EQ(1, Probe(dialog).Rules().PriorityList->next->enabled) << "ALL-UDP";
+        EXPECT_EQ(1, Probe(dialog).Rules().Entries()->next->enabled) << "ALL-UDP";
         SelectRow(page, "ALL-UDP");
         Click(page, IDC_COS_OFF);
         EXPECT_EQ(BUILT_IN_ROWS, Rows(page));
@@ -338,7 +338,7 @@ TEST_F(PrioritiesPageTest, OnOffAndDeleteWorkOnTheSelectedRow)
         // Rows: ALL-UDP, B-rule, C-rule, NETBIOS. Deleting B selects C, now at B's place.
         SelectRow(page, "B-rule");
         Click(page, IDC_COS_DELETE);
-        EXPECT_FALSE(Probe(dialog).Rules().IsPriorityNameUsed("B-rule"));
+        EXPECT_FALSE(HasRuleNamed(Probe(dialog).Rules(), "B-rule"));
         ASSERT_EQ(3u, Rows(page).size());
         EXPECT_EQ(1, Selection(page));
         EXPECT_EQ("C-rule\tX\tTCP\t2\t2\t0", Rows(page)[1]);
@@ -360,7 +360,7 @@ TEST_F(PrioritiesPageTest, CancelDiscardsEveryChangeAndOkStoresThem)
         AddRule(dialog, { "Dropped", COS_PROTO_TCP, "1", "1", "0" });
         Click(page, IDC_COS_DISABLED);
         SendMessageA(dialog.m_hWnd, WM_COMMAND, IDCANCEL, 0);
-        EXPECT_EQ(nullptr, Probe(dialog).Rules().PriorityList);
+        EXPECT_EQ(nullptr, Probe(dialog).Rules().Entries());
     });
     std::vector<std::string> stored = ReadSubkeys(COS_KEY_PATH);
     EXPECT_EQ(std::vector<std::string> { "Kept" }, stored);
@@ -388,16 +388,16 @@ TEST_F(PrioritiesPageTest, AfterOkOrCancelHidTheDialogThePageShowsWhatIsStored)
         EXPECT_FALSE(IsWindowVisible(dialog.m_hWnd));
         // The page still shows every rule, and the list holds them for a later OK.
         EXPECT_EQ(3u, Rows(page).size());
-        EXPECT_TRUE(Probe(dialog).Rules().IsPriorityNameUsed("Saved"));
+        EXPECT_TRUE(HasRuleNamed(Probe(dialog).Rules(), "Saved"));
 
         // Changes after that and a Cancel that hides again are discarded.
         AddRule(dialog, { "Unsaved", COS_PROTO_TCP, "2", "2", "0" });
         Click(page, IDC_COS_DISABLED);
         SendMessageA(dialog.m_hWnd, WM_COMMAND, IDCANCEL, 0);
-        EXPECT_FALSE(Probe(dialog).Rules().IsPriorityNameUsed("Unsaved"));
-        EXPECT_TRUE(Probe(dialog).Rules().IsPriorityNameUsed("Saved"));
+        EXPECT_FALSE(HasRuleNamed(Probe(dialog).Rules(), "Unsaved"));
+        EXPECT_TRUE(HasRuleNamed(Probe(dialog).Rules(), "Saved"));
         EXPECT_EQ(3u, Rows(page).size());
-        EXPECT_EQ(1, Probe(dialog).Rules().PriorityEnabled);
+        EXPECT_EQ(1, Probe(dialog).Rules().Enabled());
         EXPECT_EQ(BST_CHECKED, SendDlgItemMessageA(page, IDC_COS_ENABLED, BM_GETCHECK, 0, 0));
 
         // A later OK stores no fewer rules than the page shows.
@@ -450,7 +450,7 @@ TEST_F(PrioritiesPageTest, EachOpeningStartsFromTheRegistry)
     RunDialog([&](CDiagDialog& dialog) {
         HWND page = OpenPage(dialog);
         EXPECT_EQ(BST_CHECKED, SendDlgItemMessageA(page, IDC_COS_ENABLED, BM_GETCHECK, 0, 0));
-        EXPECT_EQ(1, Probe(dialog).Rules().PriorityEnabled);
+        EXPECT_EQ(1, Probe(dialog).Rules().Enabled());
         EXPECT_EQ(BUILT_IN_ROWS, Rows(page));
         SendMessageA(dialog.m_hWnd, WM_COMMAND, IDOK, 0);
     });
@@ -500,7 +500,7 @@ TEST_F(PrioritiesPageTest, AFailedOkSaysWhatFailedAndKeepsTheDialogAsTheUserLeft
         EXPECT_TRUE(dialog.IsModalLoopRunning());
         EXPECT_EQ(rows, Rows(page));
         EXPECT_EQ(BST_CHECKED, SendDlgItemMessageA(page, IDC_COS_DISABLED, BM_GETCHECK, 0, 0));
-        EXPECT_EQ(0, Probe(dialog).Rules().PriorityEnabled);
+        EXPECT_EQ(0, Probe(dialog).Rules().Enabled());
         SendMessageA(dialog.m_hWnd, WM_COMMAND, IDCANCEL, 0);
     });
 }

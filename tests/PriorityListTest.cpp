@@ -60,10 +60,23 @@ std::vector<Row> Rows(const PriorityEntry* list)
     return rows;
 }
 
+// A heap copy of a chain, in the same order.
+PriorityEntry* CopyOf(const PriorityEntry* list)
+{
+    PriorityEntry* copy = nullptr;
+    PriorityEntry** tail = &copy;
+    for (; list; list = list->next) {
+        *tail = new PriorityEntry(*list);
+        (*tail)->next = nullptr;
+        tail = &(*tail)->next;
+    }
+    return copy;
+}
+
 class PriorityListTest : public ::testing::Test {
 protected:
     void BuildList(const std::vector<Rule>& oldestFirst) { ::BuildList(m_rules, oldestFirst); }
-    std::vector<Row> ListRows() const { return Rows(m_rules.PriorityList); }
+    std::vector<Row> ListRows() const { return Rows(m_rules.Entries()); }
 
     CPriorityRules m_rules;
 };
@@ -139,11 +152,6 @@ TEST_F(PriorityListTest, NormalizingGivesTheDriverFormOldestRuleFirst)
         EXPECT_EQ(c.expected, Rows(copy)) << c.what;
         FreePriorityChain(copy);
         EXPECT_EQ(shown, ListRows()) << c.what;
-
-        m_rules.NormalizePriorities();
-        EXPECT_EQ(c.expected, ListRows()) << c.what;
-        for (PriorityEntry* entry = m_rules.PriorityList; entry; entry = entry->next)
-            EXPECT_NE(0, entry->enabled) << c.what;
     }
 }
 
@@ -169,14 +177,7 @@ PriorityEntry* NormalizedByComparingEveryPair(const PriorityEntry* list)
         }
         return kept;
     };
-    PriorityEntry* copy = nullptr;
-    PriorityEntry** tail = &copy;
-    for (; list; list = list->next) {
-        *tail = new PriorityEntry(*list);
-        (*tail)->next = nullptr;
-        tail = &(*tail)->next;
-    }
-    PriorityEntry* split = SplitByProtocol(keepSwitchedOn(copy));
+    PriorityEntry* split = SplitByProtocol(keepSwitchedOn(CopyOf(list)));
     auto contains = [](const PriorityEntry& c, uint32_t value) { return c.rangeStart <= value && value <= c.rangeEnd; };
     for (PriorityEntry* n = split; n; n = n->next) {
         if (!n->enabled)
@@ -222,7 +223,7 @@ TEST_F(PriorityListTest, TheSortedMergeGivesWhatComparingEveryPairGives)
                               static_cast<int32_t>(number(3) != 0) });
         }
         BuildList(rules);
-        PriorityEntry* expected = NormalizedByComparingEveryPair(m_rules.PriorityList);
+        PriorityEntry* expected = NormalizedByComparingEveryPair(m_rules.Entries());
         PriorityEntry* copy = m_rules.NormalizedCopy();
         ASSERT_EQ(Rows(expected), Rows(copy)) << "round " << round;
         FreePriorityChain(expected);
@@ -233,25 +234,23 @@ TEST_F(PriorityListTest, TheSortedMergeGivesWhatComparingEveryPairGives)
 TEST_F(PriorityListTest, SplitByProtocolReversesTheRulesWithEachRulesCopiesFromIpxToTcp)
 {
     BuildList({ { "old", TCP | UDP, 1, 2, 1, 1 }, { "new", UDP | IPX, 3, 4, 2, 1 }, { "none", 0, 5, 6, 3, 1 } });
-    m_rules.PriorityList = SplitByProtocol(m_rules.PriorityList);
+    PriorityEntry* split = SplitByProtocol(CopyOf(m_rules.Entries()));
     EXPECT_EQ((std::vector<Row> { { "old", UDP, 1, 2, 1 }, { "old", TCP, 1, 2, 1 }, { "new", IPX, 3, 4, 2 },
                                   { "new", UDP, 3, 4, 2 } }),
-              ListRows());
+              Rows(split));
+    FreePriorityChain(split);
 }
 
-TEST_F(PriorityListTest, NamesAreFoundExactlyOrIgnoringCase)
+TEST_F(PriorityListTest, NamesAreFoundIgnoringCase)
 {
     BuildList({ { "NETBIOS", TCP, 137, 139, 0, 0 }, { "Game", UDP, 1, 2, 0, 1 } });
-    EXPECT_TRUE(m_rules.IsPriorityNameUsed("NETBIOS"));
-    EXPECT_FALSE(m_rules.IsPriorityNameUsed("netbios"));
-    EXPECT_FALSE(m_rules.IsPriorityNameUsed("NETBIOS "));
     EXPECT_TRUE(m_rules.IsPriorityNameUsedIgnoringCase("netbios"));
     EXPECT_TRUE(m_rules.IsPriorityNameUsedIgnoringCase("GAME"));
     EXPECT_FALSE(m_rules.IsPriorityNameUsedIgnoringCase("Games"));
+    EXPECT_FALSE(m_rules.IsPriorityNameUsedIgnoringCase("NETBIOS "));
     // A stored subkey that was not loaded takes its name too.
-    m_rules.ForeignSubkeys.push_back(L"Broken");
+    m_rules.StoreRecord().foreignSubkeys.push_back(L"Broken");
     EXPECT_TRUE(m_rules.IsPriorityNameUsedIgnoringCase("BROKEN"));
-    EXPECT_FALSE(m_rules.IsPriorityNameUsed("Broken"));
 }
 
 // Text of the system's ANSI code page, as the dialog's name box gives it.
@@ -301,7 +300,7 @@ TEST_F(PriorityListTest, EntriesAreFoundByIdAndDeletedFromAnyPlace)
 {
     BuildList({ { "a", TCP, 1, 1, 0, 1 }, { "b", TCP, 2, 2, 0, 1 }, { "c", TCP, 3, 3, 0, 1 } });
     int id = 40;
-    for (PriorityEntry* entry = m_rules.PriorityList; entry; entry = entry->next)
+    for (PriorityEntry* entry = m_rules.Entries(); entry; entry = entry->next)
         entry->id = id++;   // c 40, b 41, a 42
     ASSERT_NE(nullptr, m_rules.FindPriorityById(41));
     EXPECT_STREQ("b", m_rules.FindPriorityById(41)->name);
@@ -311,16 +310,16 @@ TEST_F(PriorityListTest, EntriesAreFoundByIdAndDeletedFromAnyPlace)
     EXPECT_EQ((std::vector<Row> { { "c", TCP, 3, 3, 0 }, { "a", TCP, 1, 1, 0 } }), ListRows());
     m_rules.DeletePriority(m_rules.FindPriorityById(40));
     m_rules.DeletePriority(m_rules.FindPriorityById(42));
-    EXPECT_EQ(nullptr, m_rules.PriorityList);
+    EXPECT_EQ(nullptr, m_rules.Entries());
 }
 
 TEST_F(PriorityListTest, FreeEmptiesTheList)
 {
     BuildList({ { "a", TCP, 1, 1, 0, 1 }, { "b", TCP, 2, 2, 0, 1 } });
     m_rules.FreePriorities();
-    EXPECT_EQ(nullptr, m_rules.PriorityList);
+    EXPECT_EQ(nullptr, m_rules.Entries());
     m_rules.FreePriorities();
-    EXPECT_EQ(nullptr, m_rules.PriorityList);
+    EXPECT_EQ(nullptr, m_rules.Entries());
 }
 
 TEST(BuiltInPrioritiesTest, TheTwoBuiltInRulesThenTheEnd)

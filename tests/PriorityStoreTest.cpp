@@ -24,7 +24,7 @@ std::ostream& operator<<(std::ostream& out, const Loaded& l)
 std::vector<Loaded> LoadedList(const CPriorityRules& rules)
 {
     std::vector<Loaded> list;
-    for (PriorityEntry* e = rules.PriorityList; e; e = e->next)
+    for (PriorityEntry* e = rules.Entries(); e; e = e->next)
         list.push_back({ e->name, e->builtIn, e->enabled, e->protocol, e->rangeStart, e->rangeEnd, e->priority });
     return list;
 }
@@ -43,7 +43,7 @@ TEST_F(PriorityStoreTest, AnEmptyKeyGivesTheBuiltInRulesAndLeavesTheSwitchOn)
 {
     m_rules.LoadPriorities();
     EXPECT_EQ((std::vector<Loaded> { NETBIOS, ALL_UDP }), LoadedList());
-    EXPECT_EQ(1, m_rules.PriorityEnabled);
+    EXPECT_EQ(1, m_rules.Enabled());
     // Loading created the key.
     HKEY key;
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, COS_KEY_PATH, 0, KEY_READ, &key));
@@ -65,7 +65,7 @@ TEST_F(PriorityStoreTest, StoredRulesComeNewestSubkeyFirstAfterTheBuiltInOnes)
     for (auto name = subkeys.rbegin(); name != subkeys.rend(); ++name)
         expected.push_back(*name == "Alpha" ? alpha : beta);
     EXPECT_EQ(expected, LoadedList());
-    EXPECT_EQ(0, m_rules.PriorityEnabled);
+    EXPECT_EQ(0, m_rules.Enabled());
 }
 
 TEST_F(PriorityStoreTest, AStoredBuiltInRuleKeepsItsValuesAlsoUnderAnotherLetterCase)
@@ -118,14 +118,14 @@ TEST_F(PriorityStoreTest, ASwitchValueOtherThanOneIsKeptAsItIs)
 {
     m_cosKey.SetDword("PriorityEnabled", 2);
     m_rules.LoadPriorities();
-    EXPECT_EQ(2, m_rules.PriorityEnabled);
+    EXPECT_EQ(2, m_rules.Enabled());
 }
 
 TEST_F(PriorityStoreTest, StoringReplacesEverySubkeyWithTheRulesOfTheList)
 {
     StoreRule("Stale", 1, COS_PROTO_TCP, 1, 2, 3);
     m_rules.LoadPriorities();
-    m_rules.DeletePriority(m_rules.PriorityList->next->next);   // the loaded "Stale" rule
+    m_rules.DeletePriority(m_rules.Entries()->next->next);   // the loaded "Stale" rule
     PriorityEntry fresh = {};
     strcpy(fresh.name, "Fresh");
     fresh.enabled = 0;
@@ -134,7 +134,7 @@ TEST_F(PriorityStoreTest, StoringReplacesEverySubkeyWithTheRulesOfTheList)
     fresh.rangeEnd = 6;
     fresh.priority = 4;
     m_rules.LinkNewPriority(fresh);
-    m_rules.PriorityEnabled = 2;
+    m_rules.SetEnabled(2);
 
     CosFailures failures;
     StorePriorities(m_rules, failures);
@@ -203,7 +203,7 @@ TEST_F(PriorityStoreTest, StoredRulesNoRuleCanHoldAreNeitherLoadedNorSentNorTouc
 
     // OK with every loaded rule switched on: every subkey the program did not
     // load stays exactly as it was, and the driver gets only the loaded rules.
-    for (PriorityEntry* entry = m_rules.PriorityList; entry; entry = entry->next)
+    for (PriorityEntry* entry = m_rules.Entries(); entry; entry = entry->next)
         entry->enabled = 1;
     m_rules.SetPageShown(true);
     CosFailures failures = ApplyPriorities(m_rules);
@@ -219,7 +219,7 @@ TEST_F(PriorityStoreTest, ADeletedRuleGoesWithEverythingUnderIt)
     StoreRule("Nested", 1, COS_PROTO_TCP, 1, 2, 3);
     SetDwordAt(std::string(COS_KEY_PATH) + "\\Nested\\Child", "Anything", 1);
     m_rules.LoadPriorities();
-    PriorityEntry* nested = m_rules.PriorityList;
+    PriorityEntry* nested = m_rules.Entries();
     while (nested && strcmp(nested->name, "Nested") != 0)
         nested = nested->next;
     ASSERT_NE(nullptr, nested);
@@ -246,7 +246,7 @@ TEST_F(PriorityStoreTest, OnlyWhatDiffersFromTheStoreIsWritten)
     ULONGLONG same = lastWrite("Same"), other = lastWrite("Other"), netbios = lastWrite("NETBIOS");
     Sleep(50);
 
-    for (PriorityEntry* entry = m_rules.PriorityList; entry; entry = entry->next) {
+    for (PriorityEntry* entry = m_rules.Entries(); entry; entry = entry->next) {
         if (strcmp(entry->name, "Other") == 0)
             entry->priority = 7;
     }
@@ -262,7 +262,7 @@ namespace {
 
 PriorityEntry* FindRule(CPriorityRules& rules, const char* name)
 {
-    for (PriorityEntry* entry = rules.PriorityList; entry; entry = entry->next) {
+    for (PriorityEntry* entry = rules.Entries(); entry; entry = entry->next) {
         if (strcmp(entry->name, name) == 0)
             return entry;
     }
@@ -343,7 +343,7 @@ TEST_F(PriorityStoreTest, NamesOutsideTheCodePageAreNeitherShownNorSentNorTouche
     m_rules.LoadPriorities();
     EXPECT_EQ((std::vector<Loaded> { NETBIOS, ALL_UDP, { "Alpha", 0, 1, COS_PROTO_TCP, 4000, 4001, 4 } }),
               LoadedList());
-    EXPECT_EQ(3u, m_rules.ForeignSubkeys.size());
+    EXPECT_EQ(3u, m_rules.StoreRecord().foreignSubkeys.size());
 
     // An unchanged OK: the driver gets Alpha alone, and besides the built-in
     // rules no subkey is made; the others keep their values.

@@ -1,4 +1,5 @@
 #include "CosFixture.h"
+#include <cstring>
 #include <sddl.h>
 #include <cstdio>
 #include <fstream>
@@ -186,4 +187,13 @@ CosFixture::~CosFixture()
 {
     SetEnvironmentVariableA("KR220CTL_LOG", nullptr);
     DeleteFileA(m_logFile.c_str());
+}
+
+bool HasRuleNamed(const CPriorityRules& rules, const char* name)
+{
+    for (const PriorityEntry* entry = rules.Entries(); entry; entry = entry->next) {
+        if (strcmp(entry->name, name) == 0)
+            return true;
+    }
+    return false;
 }

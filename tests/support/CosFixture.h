@@ -30,6 +30,8 @@ void SetStringAt(const std::string& path, const char* name, const std::string& v
 bool MakeVolatileCosKey();
 // The last write time of HKLM\path; 0 when the key cannot be read.
 ULONGLONG LastWriteTime(const std::string& path);
+// True when a rule of exactly this name (byte for byte) is in the rules' list.
+bool HasRuleNamed(const CPriorityRules& rules, const char* name);
 // Stores a rule subkey under the CoS key.
 void StoreRule(const std::string& name, DWORD enabled, DWORD protocol, DWORD start, DWORD end, DWORD priority);
 
