@@ -27,11 +27,8 @@ public:
     }
 
     // The number of the test that starts next.
-    int NextTest() const { return m_next; }
-
     void Starting(int test, int nameId)
     {
-        m_next = test + 1;
         if (m_pending >= 0)
             Finish("passed");
         m_pending = test;
@@ -93,23 +90,22 @@ private:
     const Options& m_options;
     Json& m_entry;
     int m_pending = -1;
-    int m_next = 0;
     std::string m_pendingName;
     bool m_pluginError = false;
 };
 
-// Takes every message of the thread's queue, so a stray one never keeps the
-// wait awake: a worker's report of the test that starts next is shown, any
-// other message (another program's, or the run's end, which the worker's
-// report holds) is dropped.
-void TakeMessages(CTestLines& lines)
+// Empties the thread's queue, so a stray message never keeps the wait awake
+// (the worker's messages are nudges only), and shows every test the worker
+// started since.
+void TakeProgress(CTestWorker& worker, CTestLines& lines)
 {
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_TEST_PROGRESS && !message.hwnd &&
-            static_cast<int>(message.wParam) == lines.NextTest())
-            lines.Starting(static_cast<int>(message.wParam), static_cast<int>(message.lParam));
     }
+    int test = 0;
+    int nameId = 0;
+    while (worker.TakeProgress(test, nameId))
+        lines.Starting(test, nameId);
 }
 
 // Runs the adapter's tests and waits for the worker; on Ctrl+C stops it as
@@ -129,11 +125,11 @@ bool RunOnWorker(CTestWorker& worker, CNicCard* card, CTestLines& lines)
             ended = worker.Stop();
             break;
         }
-        TakeMessages(lines);
+        TakeProgress(worker, lines);
         if (woke == WAIT_OBJECT_0)
             break;
     }
-    TakeMessages(lines);
+    TakeProgress(worker, lines);
     return ended;
 }
 

@@ -1,4 +1,5 @@
 #include "TestRunReport.h"
+#include "NicPlugin.h"
 
 unsigned long long CTestRunReport::Pack(int high, UINT low)
 {
@@ -11,9 +12,14 @@ void CTestRunReport::Unpack(unsigned long long packed, int& high, UINT& low)
     low = static_cast<UINT>(packed);
 }
 
-void CTestRunReport::Start(CNicCard* card)
+void CTestRunReport::Start(CNicCard* card, bool everyTest)
 {
     m_card = card;
+    m_everyTest = everyTest;
+    if (everyTest && !m_nameIds)
+        m_nameIds = std::make_unique<int[]>(NIC_LIST_LIMIT);
+    m_started = 0;
+    m_taken = 0;
     m_pluginFailure.Empty();
     m_progress = 0;
     m_done = 0;
@@ -23,6 +29,7 @@ void CTestRunReport::Start(CNicCard* card)
 
 void CTestRunReport::Abandon()
 {
+    m_taken = m_started.load();
     m_state = IDLE;
 }
 
@@ -34,6 +41,13 @@ void CTestRunReport::AbandonUnfinished()
 
 bool CTestRunReport::TakeProgress(int& test, int& nameId)
 {
+    if (m_everyTest) {
+        if (m_taken >= m_started.load())
+            return false;
+        test = m_taken++;
+        nameId = m_nameIds[static_cast<size_t>(test)];
+        return true;
+    }
     if (m_state != RUNNING)
         return false;
     // Cleared first: progress written after this read posts a message again.
@@ -60,6 +74,11 @@ bool CTestRunReport::TakeDone(int& test, UINT& result)
 
 bool CTestRunReport::SetProgress(int test, int nameId)
 {
+    // Written before the count that makes it visible.
+    if (m_everyTest && test >= 0 && test < NIC_LIST_LIMIT) {
+        m_nameIds[static_cast<size_t>(test)] = nameId;
+        m_started = test + 1;
+    }
     m_progress = Pack(test, static_cast<UINT>(nameId));
     return !m_progressWaiting.exchange(true);
 }

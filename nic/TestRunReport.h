@@ -1,26 +1,32 @@
 // CTestRunReport: what the worker of the current run has reported (see
 // CTestWorker). The worker writes here and posts a message as a nudge; the
-// Diagnostics page reads the report, not the message's values. So progress is coalesced (one
-// progress message waits in the queue at most), an end whose message the
-// system dropped is still found (the page also looks here on a timer), and a
+// Diagnostics page and the console read the report, not the message's
+// values. So progress can be coalesced (one progress message waits in the
+// queue at most, and the latest is taken), an end whose message the system
+// dropped is still found (the page also looks here on a timer), and a
 // message that comes from no current run - another program's, or an earlier
 // run's - changes nothing.
 #pragma once
 #include "String.h"
 #include <windows.h>
 #include <atomic>
+#include <memory>
 
 class CNicCard;
 
 class CTestRunReport {
 public:
-    // User-interface thread. A new run on card, before its worker starts.
-    void Start(CNicCard* card);
+    // User-interface thread. A new run on card, before its worker starts;
+    // with everyTest, TakeProgress gives every test started, in order, else
+    // the latest only.
+    void Start(CNicCard* card, bool everyTest);
     // Nothing more of the run is shown.
     void Abandon();
     // A worker that was ended before it reported its end reports nothing.
     void AbandonUnfinished();
-    // The latest progress of the running run; false when no run is going.
+    // The progress not taken yet: the latest test started while the run goes,
+    // or, for a run that reports every test, the next one in order (also
+    // after the run ended, until it is abandoned). False when there is none.
     bool TakeProgress(int& test, int& nameId);
     // The run's end, once, after the worker reported it.
     bool TakeDone(int& test, UINT& result);
@@ -52,6 +58,12 @@ private:
     std::atomic<bool> m_progressWaiting { false };
     std::atomic<unsigned long long> m_progress { 0 };   // test, name id
     std::atomic<unsigned long long> m_done { 0 };       // test, result
+    // For a run that reports every test: the name id of each test started
+    // (a run takes at most NIC_LIST_LIMIT), how many started, how many were taken.
+    bool m_everyTest = false;
+    std::unique_ptr<int[]> m_nameIds;
+    std::atomic<int> m_started { 0 };
+    int m_taken = 0;
     CNicCard* m_card = nullptr;
     CString m_pluginFailure;
 

@@ -11,7 +11,7 @@ bool CTestWorker::Start(CNicCard* card, ProgressMode mode, HWND window, DWORD th
     m_window = window;
     m_threadId = threadId;
     m_stopEvent = std::make_unique<CEvent>(FALSE, FALSE);
-    m_report.Start(card);
+    m_report.Start(card, mode == ProgressMode::EveryTest);
     m_thread.reset(AfxBeginThread(&CTestWorker::ThreadProc, this, THREAD_PRIORITY_NORMAL, TEST_WORKER_STACK,
                                   CREATE_SUSPENDED));
     if (!m_thread) {

@@ -34,10 +34,11 @@ public:
 
     // Starts a run of card's tests; an earlier run is stopped first. The
     // worker posts WM_TEST_PROGRESS and WM_TEST_DONE to window, or, when
-    // window is null, to the thread threadId. With ProgressMode::LatestOnly
-    // one progress message waits in the queue at most (TakeProgress gives
-    // the latest); with ProgressMode::EveryTest every test posts one, its
-    // index and name id in the message. False when no thread could be made.
+    // window is null, to the thread threadId, as nudges: what they tell is
+    // taken from the worker. With ProgressMode::LatestOnly one progress
+    // message waits in the queue at most and TakeProgress gives the latest
+    // test; with ProgressMode::EveryTest it gives every test in order. False
+    // when no thread could be made.
     bool Start(CNicCard* card, ProgressMode mode, HWND window, DWORD threadId = 0);
 
     // Stops the run: sets the stop event, lets the worker run at the highest
@@ -53,8 +54,9 @@ public:
     // The thread's handle while one is held, for waiting on it; else null.
     HANDLE ThreadHandle() const { return m_thread ? m_thread->m_hThread : nullptr; }
 
-    // What the run reported (see CTestRunReport), on the thread that started it:
-    // the latest progress of the running run; false when no run is going.
+    // What the run reported (see CTestRunReport), on the thread that started
+    // it: the progress not taken yet, as the progress mode says; false when
+    // there is none.
     bool TakeProgress(int& test, int& nameId) { return m_report.TakeProgress(test, nameId); }
     // The test last started (name id 0 when none), whether or not its message came.
     void LatestProgress(int& test, int& nameId) const { m_report.LatestProgress(test, nameId); }
