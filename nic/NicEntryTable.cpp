@@ -3,7 +3,7 @@
 #define NIC_ROW(member, name) { static_cast<unsigned>(offsetof(NicEntryPoints, member)), name }
 
 const NicEntryRow NicEntryTable[46] = {
-#define NIC_ENTRY(member, name) NIC_ROW(member, name),
+#define NIC_ENTRY(member, name, use) NIC_ROW(member, name),
 #include "NicEntryNames.h"
 #undef NIC_ENTRY
     { 0, nullptr },

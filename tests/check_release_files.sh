@@ -25,7 +25,7 @@ winmm.dll ws2_32.dll wsock32.dll"
 
 # The plug-in contract's 45 names (one of them ends in a blank), from the
 # program's own list of them.
-CONTRACT_NAMES="$(sed -n 's/^NIC_ENTRY([A-Za-z_]*, "\(.*\)")$/\1/p' "$(dirname "$0")/../nic/NicEntryNames.h")"
+CONTRACT_NAMES="$(sed -n 's/^NIC_ENTRY([A-Za-z_]*, "\(.*\)", [A-Z]*)$/\1/p' "$(dirname "$0")/../nic/NicEntryNames.h")"
 PLUGINS="KR220NIC.DLL SIMNIC.DLL"
 
 failures=0
