@@ -90,19 +90,6 @@ void AppletTest::OpenApplet(HWND host, const std::function<void(HWND)>& body)
     EXPECT_TRUE(state.ran) << "the applet's dialog did not open";
 }
 
-// The kernel handles this process has open: each handle value that names one.
-// (Wine's own count of them answers nothing.)
-long OpenHandleCount()
-{
-    long count = 0;
-    DWORD flags;
-    for (ULONG_PTR value = 4; value < 0x40000; value += 4) {
-        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags))
-            ++count;
-    }
-    return count;
-}
-
 } // namespace
 
 TEST_F(AppletTest, ExportsThePlainAndTheClassEntry)

@@ -273,6 +273,22 @@ TEST_F(ApplyPrioritiesTest, ARegistryThatRefusesWritesIsToldStepByStep)
     EXPECT_TRUE(HasRuleNamed(m_rules, "web"));
 }
 
+// Each OK loads the driver's control library and unloads it again, while the
+// program (or the Control Panel host of the applet) lives on: nothing of it
+// may stay behind.
+TEST_F(ApplyPrioritiesTest, RepeatedOksLeaveNoHandlesBehind)
+{
+    m_rules.LoadPriorities();
+    m_rules.LinkNewPriority(Rule("web", COS_PROTO_TCP, 80, 80, 3, 1));
+    ApplyPriorities(m_rules);
+    ApplyPriorities(m_rules);
+    long before = OpenHandleCount();
+    const int OKS = 5;
+    for (int i = 0; i < OKS; ++i)
+        EXPECT_TRUE(ApplyPriorities(m_rules).Empty());
+    EXPECT_EQ(before, OpenHandleCount()) << "after " << OKS << " OKs";
+}
+
 TEST(CosFailuresTest, TheMessageNamesEachStepWithTheSystemsReason)
 {
     const char* const STORED = "The rules and the prioritisation switch are stored as you see them; Cancel does not undo that.";

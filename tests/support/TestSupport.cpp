@@ -356,3 +356,14 @@ bool LoadSimPlugin(CNicDll& dll, const char* fileName, const std::string& scenar
     configure(scenario.c_str());
     return true;
 }
+
+long OpenHandleCount()
+{
+    long count = 0;
+    DWORD flags;
+    for (ULONG_PTR value = 4; value < 0x40000; value += 4) {
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags))
+            ++count;
+    }
+    return count;
+}

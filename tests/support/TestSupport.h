@@ -52,6 +52,10 @@ void SimClearLogOf(const char* dllName);
 // ended already. Returns DoModal's result.
 INT_PTR RunDialogWith(CDialog& dialog, const std::function<void()>& body);
 
+// The kernel handles this process has open: each handle value that names one.
+// (Wine's own count of them answers nothing.)
+long OpenHandleCount();
+
 // Pumps messages of this thread for the given time.
 void PumpMessages(DWORD milliseconds);
 
