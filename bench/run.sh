@@ -17,6 +17,9 @@ loader="$(wine_loader "$target")"
 bench="$ROOT/build/$target/bench"
 prepare_prefix "$target"
 disable_crash_debugger "$target"
+# The tests past the adapter stay off: the benchmarks run the shipped
+# plug-in's own tests, and nothing may go past this machine.
+"$loader" reg delete 'HKLM\SOFTWARE\kr220dia' /v NetworkTests /f >/dev/null 2>&1 || true
 start_display
 trap stop_display EXIT INT TERM
 

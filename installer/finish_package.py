@@ -15,6 +15,7 @@ import os
 import subprocess
 import sys
 
+from msitables import table
 from peresources import file_version_and_language
 
 UPGRADE_VERSION_MIN_INCLUSIVE, UPGRADE_VERSION_MAX_INCLUSIVE = 256, 512
@@ -25,25 +26,18 @@ PROGRAM_KEY = "SOFTWARE\\kr220dia"
 PROGRAM_KEY_COMPONENT = "InstallFolderRecord"
 
 
-def table_rows(package, name):
-    text = subprocess.run(["msiinfo", "export", package, name], capture_output=True, text=True, check=True).stdout
-    lines = [line for line in text.replace("\r\n", "\n").split("\n") if line]
-    columns = lines[0].split("\t")
-    return [dict(zip(columns, line.split("\t"))) for line in lines[3:]]
-
-
 def quoted(text):
     return "'" + text.replace("'", "''") + "'"
 
 
 def main(package, files_dir):
     queries = []
-    for row in table_rows(package, "File"):
+    for row in table(package, "File"):
         version, language = file_version_and_language(os.path.join(files_dir, row["FileName"]))
         queries.append(f"UPDATE File SET Version = {quoted(version)}, Language = {quoted(str(language))} "
                        f"WHERE File = {quoted(row['File'])}")
     # Attributes is part of the Upgrade table's key: the row is written anew.
-    for row in table_rows(package, "Upgrade"):
+    for row in table(package, "Upgrade"):
         if row["ActionProperty"] != "OLDERFOUND":
             continue
         queries.append("DELETE FROM Upgrade WHERE ActionProperty = 'OLDERFOUND'")

@@ -455,11 +455,13 @@ TEST_F(InstallerTest, AnUpgradeStaysInTheFolderTheInstalledVersionWasGiven)
 
 TEST_F(InstallerTest, APropertyOnTheCommandLineWinsOverTheInstalledValue)
 {
-    ASSERT_EQ(0u, Msiexec("/i \"" + OlderPackage() + "\" /qn" + QUIET_NETWORK));
+    // Installed with the switch at its default (on); no program runs here, and
+    // the upgrade below leaves it off.
+    ASSERT_EQ(0u, Msiexec("/i \"" + OlderPackage() + "\" /qn"));
     RegSetKeyValueA(HKEY_LOCAL_MACHINE, PLUGIN_LIST_KEY, "nicdlls", REG_SZ, "SIMNIC.DLL", 11);
-    ASSERT_EQ(0u, Msiexec("/i \"" + Package() + "\" /qn NICDLLS=KR220NIC.DLL;SIMNIC.DLL NETWORKTESTS=1"));
+    ASSERT_EQ(0u, Msiexec("/i \"" + Package() + "\" /qn NICDLLS=KR220NIC.DLL;SIMNIC.DLL" + QUIET_NETWORK));
     EXPECT_EQ("KR220NIC.DLL;SIMNIC.DLL", RegistryString(HKEY_LOCAL_MACHINE, PLUGIN_LIST_KEY, "nicdlls"));
-    EXPECT_EQ("1", RegistryNumber(HKEY_LOCAL_MACHINE, PLUGIN_LIST_KEY, "NetworkTests"));
+    EXPECT_EQ("0", RegistryNumber(HKEY_LOCAL_MACHINE, PLUGIN_LIST_KEY, "NetworkTests"));
 }
 
 TEST_F(InstallerTest, ARebuiltPackageOfTheInstalledVersionReplacesIt)

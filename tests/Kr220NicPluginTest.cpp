@@ -64,14 +64,9 @@ bool IsMacText(const std::string& text)
 
 class Kr220NicPlugin : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        // These tests run every test of every adapter of this machine: the
-        // tests past the adapter must stay off, whatever an earlier program
-        // left in the prefix, so that nothing is sent past this machine.
-        RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, "SOFTWARE\\kr220dia", "NetworkTests");
-        s_loaded = s_plugin.Load();
-    }
+    // These tests run every test of every adapter of this machine; the tests
+    // past the adapter are off in every test program's prefix (TestSupport.cpp).
+    static void SetUpTestSuite() { s_loaded = s_plugin.Load(); }
     static void TearDownTestSuite()
     {
         if (s_plugin.module)

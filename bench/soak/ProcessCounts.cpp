@@ -1,4 +1,5 @@
 #include "ProcessCounts.h"
+#include "TestSupport.h"
 #include <psapi.h>
 #include <winternl.h>
 #include <cstring>
@@ -18,13 +19,7 @@ long CountHandles()
     DWORD count = 0;
     if (GetProcessHandleCount(GetCurrentProcess(), &count) && count > 0)
         return static_cast<long>(count);
-    long probed = 0;
-    DWORD flags;
-    for (ULONG_PTR value = 4; value < HANDLE_PROBE_END; value += 4) {
-        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags))
-            ++probed;
-    }
-    return probed;
+    return OpenHandleCount();
 }
 
 long CountGdiObjects()

@@ -7,10 +7,10 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "installer"))
+from msitables import table  # noqa: E402
 from peresources import file_version_and_language  # noqa: E402
 
 SHIPPED = ["kr220dia.exe", "kr220dia.cpl", "kr220diag.exe", "KR220NIC.DLL", "kr220ctl.dll"]
@@ -27,19 +27,6 @@ failures = []
 def check(condition, message):
     if not condition:
         failures.append(message)
-
-
-def table(package, name):
-    """The rows of a table as dicts by column name (no rows when the table is absent)."""
-    # Binary columns are written out as files into the current folder.
-    with tempfile.TemporaryDirectory() as scratch:
-        text = subprocess.run(["msiinfo", "export", os.path.abspath(package), name], capture_output=True, text=True,
-                              cwd=scratch).stdout
-    lines = text.split("\r\n") if "\r\n" in text else text.split("\n")
-    if len(lines) < 3:
-        return []
-    columns = lines[0].split("\t")
-    return [dict(zip(columns, line.split("\t"))) for line in lines[3:] if line]
 
 
 def sequence_of(rows, action):

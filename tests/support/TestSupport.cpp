@@ -3,6 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+// Every test program starts with the tests past the adapter switched off in
+// its prefix, whatever an earlier program or an interrupted install test left
+// there: the tests may run the shipped plug-in's tests, and nothing may go
+// past this machine. The lab's own tests switch them on in the lab's prefix.
+const bool g_networkTestsOff =
+    (RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, "SOFTWARE\\kr220dia", "NetworkTests"), true);
+
+} // namespace
+
 std::string TestFolder()
 {
     char path[MAX_PATH];
