@@ -176,7 +176,7 @@ TEST_F(InterruptedStoreTest, EveryKeptRuleIsStillStoredWhereverTheStoreEnds)
         SetEnvironmentVariableA(STOP_BEFORE_CHANGE, std::to_string(stopBefore).c_str());
         ChildProcess child(program, "--gtest_filter=InterruptedStoreChild.*");
         SetEnvironmentVariableA(STOP_BEFORE_CHANGE, nullptr);
-        ASSERT_TRUE(child.Started());
+        ASSERT_TRUE(child.Started()) << "error " << child.StartError();
         DWORD exitCode = child.WaitForExit(60000);
         ASSERT_TRUE(exitCode == 0 || exitCode == 99) << "exit code " << exitCode;
         ranToTheEnd = exitCode == 0;

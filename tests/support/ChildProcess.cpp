@@ -64,9 +64,19 @@ ChildProcess::ChildProcess(const std::string& program, const std::string& argume
     std::string command = "\"" + program + "\"";
     if (!arguments.empty())
         command += " " + arguments;
-    m_started = CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, options.captureOutput,
-                               options.ownConsole ? CREATE_NEW_CONSOLE : 0, nullptr, nullptr, &startup,
-                               &m_info) != FALSE;
+    // Under load (both test lines starting processes) this Wine's
+    // CreateProcess has failed once for a moment for a program that exists
+    // (seen in a full test run); such a start is tried once more.
+    for (int attempt = 0; attempt < 2 && !m_started; ++attempt) {
+        if (attempt > 0)
+            Sleep(500);
+        m_started = CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, options.captureOutput,
+                                   options.ownConsole ? CREATE_NEW_CONSOLE : 0, nullptr, nullptr, &startup,
+                                   &m_info) != FALSE;
+        m_startError = m_started ? 0 : GetLastError();
+        if (m_startError == ERROR_FILE_NOT_FOUND || m_startError == ERROR_PATH_NOT_FOUND)
+            break;
+    }
     if (options.captureOutput) {
         CloseHandle(out);
         CloseHandle(err);

@@ -27,6 +27,8 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return m_started; }
+    // The system's error when the process could not be started; 0 when it was.
+    DWORD StartError() const { return m_startError; }
     bool Running() const;
     // The exit code, or STILL_ACTIVE when it did not end in time.
     DWORD WaitForExit(DWORD milliseconds);
@@ -55,6 +57,7 @@ private:
 
     PROCESS_INFORMATION m_info = {};
     bool m_started = false;
+    DWORD m_startError = 0;
     std::string m_outPath;
     std::string m_errPath;
 };
