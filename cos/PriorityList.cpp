@@ -65,6 +65,8 @@ void MergeRanges(PriorityEntry* list)
     }
 }
 
+} // namespace
+
 std::wstring FromCodePage(const char* name)
 {
     int length = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
@@ -75,8 +77,6 @@ std::wstring FromCodePage(const char* name)
     wide.resize(static_cast<size_t>(length - 1));
     return wide;
 }
-
-} // namespace
 
 std::wstring FoldedSubkeyName(const char* name)
 {

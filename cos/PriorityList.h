@@ -37,6 +37,8 @@ struct RuleFields {
 // The built-in rules, ended by a record whose name is empty.
 extern const PriorityEntry BuiltInPriorities[];
 
+// A rule name, kept in the ANSI code page, as the registry holds it.
+std::wstring FromCodePage(const char* name);
 // A rule name as the registry compares subkey names: in Unicode, upper-cased
 // across the whole ANSI code page.
 std::wstring FoldedSubkeyName(const char* name);

@@ -4,7 +4,7 @@
 // rules the user deleted, and leaves every other subkey as it is.
 #include "PriorityStore.h"
 #include "RegistryKey.h"
-#include "StagedRules.h"
+#include "RuleJournal.h"
 #include <cstring>
 #include <map>
 #include <set>
@@ -48,16 +48,6 @@ bool ReadStoredField(const CRegistryKey& key, const char* name, uint32_t* value)
         return false;
     *value = data;
     return true;
-}
-
-// Only values a rule can hold are loaded: the page shows them as they are,
-// and the driver takes them.
-bool IsLoadableRule(const RuleFields& fields)
-{
-    uint32_t enabled = fields.values[0], protocol = fields.values[1], start = fields.values[2],
-             end = fields.values[3], priority = fields.values[4];
-    return enabled <= 1 && (protocol & ~COS_PROTO_ALL) == 0 && start <= COS_PORT_MAX && end <= COS_PORT_MAX &&
-           start <= end && priority <= COS_PRIORITY_MAX;
 }
 
 enum class SubkeyRead { Loaded, Unopened, NotARule };
@@ -114,6 +104,24 @@ void AddBuiltInRules(CPriorityRules& rules)
     }
 }
 
+// Links a loaded rule at the head of the list and records what its subkey
+// holds; storedUnknown when that is not known.
+void AddLoadedRule(CPriorityRules& rules, const std::string& name, const RuleFields& fields, bool storedUnknown)
+{
+    PriorityEntry rule = {};
+    if (name.size() >= sizeof rule.name)
+        return;
+    memcpy(rule.name, name.c_str(), name.size() + 1);
+    SetFields(rule, fields);
+    rule.builtIn = 0;
+    if (!rules.LinkNewPriority(rule))
+        return;
+    PriorityStoreRecord::StoredRule stored = { name, fields };
+    if (storedUnknown)
+        memset(stored.fields.values, 0xFF, sizeof stored.fields.values);
+    rules.StoreRecord().rules.push_back(stored);
+}
+
 } // namespace
 
 void CPriorityRules::LoadPriorities()
@@ -128,13 +136,12 @@ void CPriorityRules::LoadPriorities()
     if (cos.OpenToRead(HKEY_LOCAL_MACHINE, COS_KEY_PATH) != ERROR_SUCCESS)
         return;
 
-    // A user without the right to write sees the rules as they are stored,
-    // and what an interrupted store staged as the rules it was storing.
-    std::map<std::string, RuleFields> staged;
+    // What a store that was cut short staged is the rule it was storing:
+    // finished where the user may write, and taken as it is wherever it is
+    // still staged, so that every user sees the same rules.
     if (m_canStore)
-        FinishStagedRules(writable);
-    else
-        staged = ReadStagedRules(cos);
+        CRuleJournal(writable).FinishPending();
+    std::map<std::wstring, StagedRule> pending = CRuleJournal(cos).Pending();
 
     for (const std::wstring& subkey : cos.WideSubkeyNames()) {
         // A name outside the code page, a name too long for a rule, or values
@@ -142,30 +149,29 @@ void CPriorityRules::LoadPriorities()
         std::string name;
         RuleFields fields = {};
         SubkeyRead read = SubkeyRead::NotARule;
-        if (ToCodePage(subkey, name) && name.size() < COS_NAME_SIZE)
+        bool usableName = ToCodePage(subkey, name) && name.size() < COS_NAME_SIZE;
+        if (usableName)
             read = ReadStoredRule(cos, name.c_str(), fields);
-        auto pending = staged.find(name);
-        if (pending != staged.end() && IsLoadableRule(pending->second)) {
-            fields = pending->second;
+        auto staged = pending.find(FoldedWideName(subkey));
+        bool fromJournal = usableName && staged != pending.end();
+        if (fromJournal) {
+            fields = staged->second.fields;
             read = SubkeyRead::Loaded;
         }
+        if (staged != pending.end())
+            pending.erase(staged);
         if (read == SubkeyRead::NotARule) {
             m_store.foreignSubkeys.push_back(subkey);
             continue;
         }
-        PriorityEntry rule = {};
-        memcpy(rule.name, name.c_str(), name.size() + 1);
-        SetFields(rule, fields);
-        rule.builtIn = 0;
-        if (!LinkNewPriority(rule))
-            continue;
-        // A subkey that could not be opened is still this opening's to store,
-        // but what it holds is not known, so a store writes it.
-        PriorityStoreRecord::StoredRule stored = { name, fields };
-        if (read == SubkeyRead::Unopened)
-            memset(stored.fields.values, 0xFF, sizeof stored.fields.values);
-        m_store.rules.push_back(stored);
+        // A subkey that could not be opened, or one its staged rule has not
+        // reached yet, is still this opening's to store, but what it holds
+        // is not known, so a store writes it.
+        AddLoadedRule(*this, name, fields, read == SubkeyRead::Unopened || fromJournal);
     }
+    // Rules whose store was cut short before their subkey was made.
+    for (const auto& [foldedName, entry] : pending)
+        AddLoadedRule(*this, entry.name, entry.fields, true);
     AddBuiltInRules(*this);
 
     DWORD enabled = 0;
@@ -205,7 +211,7 @@ CosFailures::Stored StorePriorities(CPriorityRules& rules, CosFailures& failures
     std::map<std::wstring, PriorityStoreRecord::StoredRule*> stored = StoredByName(rules);
     std::set<std::wstring> kept;
     std::vector<PriorityStoreRecord::StoredRule> added;
-    int slot = 0;
+    CRuleJournal journal(cos);
     for (PriorityEntry* entry = rules.Entries(); entry; entry = entry->next) {
         std::wstring name = FoldedSubkeyName(entry->name);
         kept.insert(name);
@@ -214,7 +220,7 @@ CosFailures::Stored StorePriorities(CPriorityRules& rules, CosFailures& failures
         PriorityStoreRecord::StoredRule now = { entry->name, FieldsOf(*entry) };
         if (before && SameFields(before->fields, now.fields))
             continue;
-        if (!StoreRuleWhole(cos, slot++, entry->name, now.fields, failures))
+        if (!journal.StoreWhole(entry->name, now.fields, failures))
             memset(now.fields.values, 0xFF, sizeof now.fields.values);   // not known: the next store writes it
         if (before)
             before->fields = now.fields;
@@ -226,6 +232,7 @@ CosFailures::Stored StorePriorities(CPriorityRules& rules, CosFailures& failures
         if (kept.count(FoldedSubkeyName(rule->name.c_str()))) {
             ++rule;
         } else if (cos.DeleteSubkeyTree(rule->name.c_str())) {
+            journal.RetireRemovedRule(rule->name);
             rule = rules.StoreRecord().rules.erase(rule);
         } else {
             failures.Add("remove the rule \"" + rule->name + "\"", static_cast<DWORD>(cos.LastResult()));

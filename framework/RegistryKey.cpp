@@ -40,11 +40,15 @@ bool CRegistryKey::Check(LONG result) const
     return result == ERROR_SUCCESS;
 }
 
-bool CRegistryKey::Create(HKEY parent, const char* path)
+bool CRegistryKey::Create(HKEY parent, const char* path, bool* createdNew)
 {
     Close();
-    return Check(RegCreateKeyExA(parent, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &m_key,
-                                 nullptr));
+    DWORD disposition = 0;
+    bool created = Check(RegCreateKeyExA(parent, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                                         &m_key, &disposition));
+    if (createdNew)
+        *createdNew = created && disposition == REG_CREATED_NEW_KEY;
+    return created;
 }
 
 bool CRegistryKey::Open(HKEY parent, const char* path)

@@ -15,8 +15,9 @@ public:
     CRegistryKey& operator=(const CRegistryKey&) = delete;
     ~CRegistryKey() { Close(); }
 
-    // Opens the key with full access, creating it when it is missing.
-    bool Create(HKEY parent, const char* path);
+    // Opens the key with full access, creating it when it is missing;
+    // *createdNew (when given) tells whether this call created it.
+    bool Create(HKEY parent, const char* path, bool* createdNew = nullptr);
     // Opens an existing key with full access.
     bool Open(HKEY parent, const char* path);
     // Opens an existing key to read its values and subkeys; returns the

@@ -126,8 +126,8 @@ void StoreStartingRules()
     StoreRule("NETBIOS", 1, COS_PROTO_TCP, 137, 139, 5);
 }
 
-// A rule as the next opening loads it ("enabled protocol start-end priority"),
-// or "" when it does not load it.
+// A rule as an opening loads it ("enabled protocol start-end priority"), or
+// "" when it does not load it.
 std::string LoadedRule(const CPriorityRules& rules, const char* name)
 {
     for (const PriorityEntry* entry = rules.Entries(); entry; entry = entry->next) {
@@ -164,23 +164,32 @@ TEST(InterruptedStoreChild, StoresTheUsersChangesUntilItIsEnded)
 
 using InterruptedStoreTest = CosFixture;
 
-TEST_F(InterruptedStoreTest, EveryKeptRuleIsStillStoredWhereverTheStoreEnds)
+namespace {
+
+// Runs the child's store from the starting rules, ended before its
+// stopBefore-th change; true when it ran to its end instead.
+bool RunStoreEndedBefore(int stopBefore)
 {
     std::string program = TestFolder() + ProgramBaseName() + ".exe";
+    SetEnvironmentVariableA(STOP_BEFORE_CHANGE, std::to_string(stopBefore).c_str());
+    ChildProcess child(program, "--gtest_filter=InterruptedStoreChild.*");
+    SetEnvironmentVariableA(STOP_BEFORE_CHANGE, nullptr);
+    EXPECT_TRUE(child.Started()) << "error " << child.StartError();
+    DWORD exitCode = child.WaitForExit(60000);
+    EXPECT_TRUE(exitCode == 0 || exitCode == 99) << "exit code " << exitCode;
+    return exitCode == 0;
+}
+
+} // namespace
+
+TEST_F(InterruptedStoreTest, EveryKeptRuleIsStillStoredWhereverTheStoreEnds)
+{
     bool ranToTheEnd = false;
     for (int stopBefore = 1; stopBefore < 80 && !ranToTheEnd; ++stopBefore) {
         SCOPED_TRACE("ended before change " + std::to_string(stopBefore));
         RegDeleteTreeA(HKEY_LOCAL_MACHINE, COS_KEY_PATH);
         StoreStartingRules();
-
-        SetEnvironmentVariableA(STOP_BEFORE_CHANGE, std::to_string(stopBefore).c_str());
-        ChildProcess child(program, "--gtest_filter=InterruptedStoreChild.*");
-        SetEnvironmentVariableA(STOP_BEFORE_CHANGE, nullptr);
-        ASSERT_TRUE(child.Started()) << "error " << child.StartError();
-        DWORD exitCode = child.WaitForExit(60000);
-        ASSERT_TRUE(exitCode == 0 || exitCode == 99) << "exit code " << exitCode;
-        ranToTheEnd = exitCode == 0;
-
+        ranToTheEnd = RunStoreEndedBefore(stopBefore);
         // Rules nobody changed were never written.
         EXPECT_EQ(RuleValues(1, COS_PROTO_TCP, 80, 80, 3), StoredRule("Kept"));
         EXPECT_EQ(RuleValues(1, COS_PROTO_TCP, 137, 139, 5), StoredRule("NETBIOS"));
@@ -207,4 +216,89 @@ TEST_F(InterruptedStoreTest, EveryKeptRuleIsStillStoredWhereverTheStoreEnds)
         }
     }
     EXPECT_TRUE(ranToTheEnd) << "the store never ran to its end";
+}
+
+namespace {
+
+// What the other opening does, open since before the child's store: it
+// switches Game off, raises Kept's priority, deletes Changed and adds a rule.
+void ChangeRulesInTheOtherOpening(CPriorityRules& rules)
+{
+    for (PriorityEntry* entry = rules.Entries(); entry; entry = entry->next) {
+        if (strcmp(entry->name, "Game") == 0)
+            entry->enabled = 0;
+        if (strcmp(entry->name, "Kept") == 0)
+            entry->priority = 4;
+    }
+    for (PriorityEntry* entry = rules.Entries(); entry; entry = entry->next) {
+        if (strcmp(entry->name, "Changed") == 0) {
+            rules.DeletePriority(entry);
+            break;
+        }
+    }
+    PriorityEntry added = {};
+    strcpy(added.name, "FromA");
+    added.enabled = 1;
+    added.protocol = COS_PROTO_TCP;
+    added.rangeStart = added.rangeEnd = 8080;
+    added.priority = 1;
+    rules.LinkNewPriority(added);
+}
+
+// Every rule an opening loads, one text each, sorted.
+std::vector<std::string> AllLoadedRules(const CPriorityRules& rules)
+{
+    std::vector<std::string> all;
+    for (const PriorityEntry* entry = rules.Entries(); entry; entry = entry->next)
+        all.push_back(std::string(entry->name) + " " + LoadedRule(rules, entry->name));
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+} // namespace
+
+TEST_F(InterruptedStoreTest, AnOpeningsOkAfterAnotherOpeningsStoreEndedLosesNoRuleAndMakesNoBlend)
+{
+    bool ranToTheEnd = false;
+    for (int stopBefore = 1; stopBefore < 80 && !ranToTheEnd; ++stopBefore) {
+        SCOPED_TRACE("the child ended before change " + std::to_string(stopBefore));
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, COS_KEY_PATH);
+        StoreStartingRules();
+        CPriorityRules other;
+        other.LoadPriorities();
+        ranToTheEnd = RunStoreEndedBefore(stopBefore);
+        ChangeRulesInTheOtherOpening(other);
+        CosFailures failures;
+        EXPECT_EQ(CosFailures::Stored::Everything, StorePriorities(other, failures));
+
+        // A user who may only read sees what the next writable opening loads.
+        std::vector<std::string> readOnlyView;
+        {
+            ReadOnlyKey readOnly(COS_KEY_PATH);
+            ASSERT_TRUE(readOnly.Applied());
+            CPriorityRules rules;
+            rules.LoadPriorities();
+            readOnlyView = AllLoadedRules(rules);
+        }
+        CPriorityRules next;
+        next.LoadPriorities();
+        EXPECT_EQ(readOnlyView, AllLoadedRules(next));
+
+        // The later OK wins for what it changed; the rest is as the child
+        // meant it or as it was, never half.
+        EXPECT_EQ("1 1 80-80 4", LoadedRule(next, "Kept"));
+        EXPECT_EQ("0 3 600-610 5", LoadedRule(next, "Game"));
+        EXPECT_EQ("", LoadedRule(next, "Changed"));
+        EXPECT_EQ("1 1 8080-8080 1", LoadedRule(next, "FromA"));
+        std::string added = LoadedRule(next, "Added"), gone = LoadedRule(next, "Gone");
+        EXPECT_TRUE(IsOneOf(added, { "", "1 2 53-53 2" })) << added;
+        EXPECT_TRUE(IsOneOf(gone, { "", "0 4 1-2 0" })) << gone;
+        EXPECT_EQ(RuleValues(0, 3, 600, 610, 5), StoredRule("Game"));
+        EXPECT_EQ(RuleValues(1, COS_PROTO_TCP, 137, 139, 5), StoredRule("NETBIOS"));
+        EXPECT_TRUE(ReadValues(COS_KEY_PATH, "StagedRule").empty()) << "the load finished what was staged";
+        if (ranToTheEnd) {
+            EXPECT_EQ("1 2 53-53 2", added);
+        }
+    }
+    EXPECT_TRUE(ranToTheEnd) << "the child's store never ran to its end";
 }
