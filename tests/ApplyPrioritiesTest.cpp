@@ -8,18 +8,6 @@
 
 namespace {
 
-PriorityEntry Rule(const char* name, uint32_t protocol, uint32_t start, uint32_t end, int32_t priority, int32_t enabled)
-{
-    PriorityEntry entry = {};
-    strcpy(entry.name, name);
-    entry.protocol = protocol;
-    entry.rangeStart = start;
-    entry.rangeEnd = end;
-    entry.priority = priority;
-    entry.enabled = enabled;
-    return entry;
-}
-
 // Adapter keys of the platform this test program runs on: two of the driver
 // family and one of another driver, removed again afterwards.
 class AdapterKeys {

@@ -77,28 +77,12 @@ void CountRegistryChanges()
 // changes one, and switches prioritisation off.
 void ChangeRulesAsTheUserDoes(CPriorityRules& rules)
 {
-    for (PriorityEntry* entry = rules.Entries(); entry; entry = entry->next) {
-        if (strcmp(entry->name, "Gone") == 0) {
-            rules.DeletePriority(entry);
-            break;
-        }
-    }
-    for (PriorityEntry* entry = rules.Entries(); entry; entry = entry->next) {
-        if (strcmp(entry->name, "Changed") == 0)
-            entry->priority = 6;
-        // Both ends move: start and end written apart would hold no rule.
-        if (strcmp(entry->name, "Game") == 0) {
-            entry->rangeStart = 700;
-            entry->rangeEnd = 710;
-        }
-    }
-    PriorityEntry added = {};
-    strcpy(added.name, "Added");
-    added.enabled = 1;
-    added.protocol = COS_PROTO_UDP;
-    added.rangeStart = added.rangeEnd = 53;
-    added.priority = 2;
-    rules.LinkNewPriority(added);
+    rules.DeletePriority(FindRule(rules, "Gone"));
+    FindRule(rules, "Changed")->priority = 6;
+    // Both ends move: start and end written apart would hold no rule.
+    FindRule(rules, "Game")->rangeStart = 700;
+    FindRule(rules, "Game")->rangeEnd = 710;
+    rules.LinkNewPriority(Rule("Added", COS_PROTO_UDP, 53, 53, 2, 1));
     rules.SetEnabled(0);
 }
 
@@ -224,25 +208,10 @@ namespace {
 // switches Game off, raises Kept's priority, deletes Changed and adds a rule.
 void ChangeRulesInTheOtherOpening(CPriorityRules& rules)
 {
-    for (PriorityEntry* entry = rules.Entries(); entry; entry = entry->next) {
-        if (strcmp(entry->name, "Game") == 0)
-            entry->enabled = 0;
-        if (strcmp(entry->name, "Kept") == 0)
-            entry->priority = 4;
-    }
-    for (PriorityEntry* entry = rules.Entries(); entry; entry = entry->next) {
-        if (strcmp(entry->name, "Changed") == 0) {
-            rules.DeletePriority(entry);
-            break;
-        }
-    }
-    PriorityEntry added = {};
-    strcpy(added.name, "FromA");
-    added.enabled = 1;
-    added.protocol = COS_PROTO_TCP;
-    added.rangeStart = added.rangeEnd = 8080;
-    added.priority = 1;
-    rules.LinkNewPriority(added);
+    FindRule(rules, "Game")->enabled = 0;
+    FindRule(rules, "Kept")->priority = 4;
+    rules.DeletePriority(FindRule(rules, "Changed"));
+    rules.LinkNewPriority(Rule("FromA", COS_PROTO_TCP, 8080, 8080, 1, 1));
 }
 
 // Every rule an opening loads, one text each, sorted.

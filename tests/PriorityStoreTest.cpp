@@ -260,15 +260,6 @@ TEST_F(PriorityStoreTest, OnlyWhatDiffersFromTheStoreIsWritten)
 
 namespace {
 
-PriorityEntry* FindRule(CPriorityRules& rules, const char* name)
-{
-    for (PriorityEntry* entry = rules.Entries(); entry; entry = entry->next) {
-        if (strcmp(entry->name, name) == 0)
-            return entry;
-    }
-    return nullptr;
-}
-
 // A rule subkey made with the wide registry calls, as another program names it.
 void StoreWideRule(const std::wstring& name, DWORD enabled, DWORD protocol, DWORD start, DWORD end, DWORD priority)
 {

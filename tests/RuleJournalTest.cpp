@@ -178,16 +178,8 @@ TEST_F(RuleJournalTest, AStoreRetiresEveryOlderEntryOfTheRulesItWritesOrRemoves)
     SetRawValue(StagedName(3).c_str(), REG_BINARY, RuleBytes(1, COS_PROTO_UDP, 53, 53, 2, "Other"));
 
     // This opening then switches Game off and deletes Old.
-    for (PriorityEntry* entry = m_rules.Entries(); entry; entry = entry->next) {
-        if (strcmp(entry->name, "Game") == 0)
-            entry->enabled = 0;
-    }
-    for (PriorityEntry* entry = m_rules.Entries(); entry; entry = entry->next) {
-        if (strcmp(entry->name, "Old") == 0) {
-            m_rules.DeletePriority(entry);
-            break;
-        }
-    }
+    FindRule(m_rules, "Game")->enabled = 0;
+    m_rules.DeletePriority(FindRule(m_rules, "Old"));
     CosFailures failures;
     EXPECT_EQ(CosFailures::Stored::Everything, StorePriorities(m_rules, failures));
 
@@ -219,14 +211,7 @@ TEST_F(RuleJournalTest, ASubkeyTheStoreMadeAndCouldNotFillIsRemovedAgain)
 {
     StoreRule("Game", 1, COS_PROTO_TCP, 600, 610, 5);
     m_rules.LoadPriorities();
-    PriorityEntry added = {};
-    strcpy(added.name, "Web");
-    added.enabled = 1;
-    added.protocol = COS_PROTO_TCP;
-    added.rangeStart = added.rangeEnd = 80;
-    added.priority = 3;
-    m_rules.LinkNewPriority(added);
-
+    m_rules.LinkNewPriority(Rule("Web", COS_PROTO_TCP, 80, 80, 3, 1));
     g_systemSetValue = RedirectImport("RegSetValueExA", &SetValueRefusingSwitches);
     CosFailures failures;
     CosFailures::Stored stored = StorePriorities(m_rules, failures);

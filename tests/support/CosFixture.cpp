@@ -10,6 +10,27 @@ std::ostream& operator<<(std::ostream& out, const RegValue& value)
                << value.data;
 }
 
+PriorityEntry Rule(const char* name, uint32_t protocol, uint32_t start, uint32_t end, int32_t priority, int32_t enabled)
+{
+    PriorityEntry entry = {};
+    strcpy(entry.name, name);
+    entry.protocol = protocol;
+    entry.rangeStart = start;
+    entry.rangeEnd = end;
+    entry.priority = priority;
+    entry.enabled = enabled;
+    return entry;
+}
+
+PriorityEntry* FindRule(CPriorityRules& rules, const char* name)
+{
+    for (PriorityEntry* entry = rules.Entries(); entry; entry = entry->next) {
+        if (strcmp(entry->name, name) == 0)
+            return entry;
+    }
+    return nullptr;
+}
+
 std::map<std::string, RegValue> ReadValues(const std::string& path, const std::string& filter)
 {
     std::map<std::string, RegValue> values;

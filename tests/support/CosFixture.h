@@ -32,6 +32,10 @@ bool MakeVolatileCosKey();
 ULONGLONG LastWriteTime(const std::string& path);
 // True when a rule of exactly this name (byte for byte) is in the rules' list.
 bool HasRuleNamed(const CPriorityRules& rules, const char* name);
+// A rule record as the page makes it.
+PriorityEntry Rule(const char* name, uint32_t protocol, uint32_t start, uint32_t end, int32_t priority, int32_t enabled);
+// The first rule of exactly this name in the list, or null.
+PriorityEntry* FindRule(CPriorityRules& rules, const char* name);
 // Stores a rule subkey under the CoS key.
 void StoreRule(const std::string& name, DWORD enabled, DWORD protocol, DWORD start, DWORD end, DWORD priority);
 
