@@ -15,13 +15,15 @@ target="$(run_target)"
 build_target "$target"
 loader="$(wine_loader "$target")"
 bench="$ROOT/build/$target/bench"
+# The display first: a Wine session started without one keeps a desktop on
+# which the benchmarks' dialogs could not open.
+start_display
+trap stop_display EXIT INT TERM
 prepare_prefix "$target"
 disable_crash_debugger "$target"
 # The tests past the adapter stay off: the benchmarks run the shipped
 # plug-in's own tests, and nothing may go past this machine.
 "$loader" reg delete 'HKLM\SOFTWARE\kr220dia' /v NetworkTests /f >/dev/null 2>&1 || true
-start_display
-trap stop_display EXIT INT TERM
 
 # OK's apply of the priority rules.
 cmake --build "$ROOT/build/$target" --target cos_apply_bench >/dev/null

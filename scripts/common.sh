@@ -19,9 +19,44 @@ can_run_32bit() {
     return $runs
 }
 
-# The target whose programs run here: win32 where possible, else win64.
+# The target whose programs run here: the one named (win32 or win64), else
+# win32 where possible, else win64. Fails, saying why, for a target that
+# cannot run here.
 run_target() {
-    if can_run_32bit; then echo win32; else echo win64; fi
+    case "$1" in
+        "") if can_run_32bit; then echo win32; else echo win64; fi ;;
+        win64) echo win64 ;;
+        win32)
+            if ! can_run_32bit; then
+                echo "this machine cannot run 32-bit programs: use win64" >&2
+                return 1
+            fi
+            echo win32
+            ;;
+        *)
+            echo "unknown target \"$1\": win32 or win64" >&2
+            return 1
+            ;;
+    esac
+}
+
+# Without a usable display, starts a virtual one (sets DISPLAY) and stops it
+# when the script ends; sets HEADLESS to 1 then, else to "". Call it before the
+# first Wine command: a Wine session started without a display keeps a desktop
+# on which no window can open, and a later program that joins the session
+# shows nothing.
+use_display_or_virtual() {
+    HEADLESS=""
+    if [ -n "$DISPLAY" ] && xdpyinfo >/dev/null 2>&1; then
+        return 0
+    fi
+    HEADLESS=1
+    start_display
+    trap stop_display EXIT
+    trap 'exit 1' INT TERM
+    # A session of this prefix that is still ending (its server lingers a few
+    # seconds after its last program) has no display: let it end first.
+    wineserver -w 2>/dev/null || true
 }
 
 wine_loader() {
