@@ -139,6 +139,21 @@ int main()
     printf("      of which: storing the rules %.1f ms, normalising %.2f ms; one key's parameter values compared in full (without its stamp) %.1f ms\n",
            Milliseconds(start, stored), Milliseconds(stored, normalized), Milliseconds(normalized, written));
 
+    // Storing every rule changed, beside the driver parameters of the CoS
+    // key: each rule goes through the journal.
+    CPriorityRules changed;
+    changed.LoadPriorities();
+    for (PriorityEntry* entry = changed.Entries(); entry; entry = entry->next)
+        entry->priority = (entry->priority + 1) % 8;
+    LARGE_INTEGER changeStart, changeEnd;
+    QueryPerformanceCounter(&changeStart);
+    CosFailures changeFailures;
+    StorePriorities(changed, changeFailures);
+    QueryPerformanceCounter(&changeEnd);
+    double changeMs = Milliseconds(changeStart, changeEnd);
+    printf("%.2f  storing %d rules that all changed: %.1f ms (target < %.0f ms)\n", changeMs / TARGET_MS, RULES,
+           changeMs, TARGET_MS);
+
     // The driver's form of many rules: the normalising step of OK.
     const double NORMALISE_TARGET_MS = 100.0;
     for (int count : { 5000, 30000 }) {

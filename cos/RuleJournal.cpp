@@ -147,22 +147,24 @@ bool StagedOrder::operator<(const StagedOrder& other) const
     return count < other.count;
 }
 
-std::vector<StagedRule> CRuleJournal::Entries() const
+std::vector<StagedRule>& CRuleJournal::Entries()
 {
-    std::vector<StagedRule> entries;
+    if (m_read)
+        return m_entries;
+    m_read = true;
     for (const auto& [valueName, value] : m_cos.Values()) {
         StagedRule entry;
         if (ParseStagedValueName(valueName, entry.order) && DecodeStagedData(value, entry.name, entry.fields)) {
             entry.valueName = valueName;
-            entries.push_back(entry);
+            m_entries.push_back(entry);
         }
     }
-    std::sort(entries.begin(), entries.end(),
+    std::sort(m_entries.begin(), m_entries.end(),
               [](const StagedRule& a, const StagedRule& b) { return a.order < b.order; });
-    return entries;
+    return m_entries;
 }
 
-std::map<std::wstring, StagedRule> CRuleJournal::Pending() const
+std::map<std::wstring, StagedRule> CRuleJournal::Pending()
 {
     std::map<std::wstring, StagedRule> pending;
     for (const StagedRule& entry : Entries())
@@ -170,43 +172,48 @@ std::map<std::wstring, StagedRule> CRuleJournal::Pending() const
     return pending;
 }
 
-void CRuleJournal::RetireUpTo(const std::wstring& foldedName, const StagedOrder& order) const
+void CRuleJournal::RetireUpTo(const std::wstring& foldedName, const StagedOrder& order)
 {
-    for (const StagedRule& entry : Entries()) {
-        if (!(order < entry.order) && FoldedSubkeyName(entry.name.c_str()) == foldedName)
-            m_cos.DeleteValue(entry.valueName.c_str());
+    std::vector<StagedRule>& entries = Entries();
+    for (auto entry = entries.begin(); entry != entries.end();) {
+        bool retired = !(order < entry->order) && FoldedSubkeyName(entry->name.c_str()) == foldedName &&
+                       m_cos.DeleteValue(entry->valueName.c_str());
+        entry = retired ? entries.erase(entry) : entry + 1;
     }
 }
 
-bool CRuleJournal::StoreWhole(const std::string& name, const RuleFields& fields, CosFailures& failures) const
+bool CRuleJournal::StoreWhole(const std::string& name, const RuleFields& fields, CosFailures& failures)
 {
     const std::string what = "store the rule \"" + name + "\"";
+    Entries();   // read before this entry is staged, so it is listed once
     const StagedOrder order = NextOrder();
     const std::string staged = StagedValueName(order);
     if (!m_cos.WriteValue(staged.c_str(), REG_BINARY, StagedData(name, fields))) {
         failures.Add(what, static_cast<DWORD>(m_cos.LastResult()));
         return false;
     }
+    m_entries.push_back({ staged, order, name, fields });
     LONG error = ERROR_SUCCESS;
     Written written = WriteRuleSubkey(m_cos, name, fields, &error);
     if (written != Written::Whole)
         failures.Add(what, static_cast<DWORD>(error));
     if (written == Written::Whole)
         RetireUpTo(FoldedSubkeyName(name.c_str()), order);
-    else if (written == Written::Nothing)
-        m_cos.DeleteValue(staged.c_str());
+    else if (written == Written::Nothing && m_cos.DeleteValue(staged.c_str()))
+        m_entries.pop_back();
     // What is half-written stays staged, for the next load to finish.
     return written == Written::Whole;
 }
 
-void CRuleJournal::RetireRemovedRule(const std::string& name) const
+void CRuleJournal::RetireRemovedRule(const std::string& name)
 {
     RetireUpTo(FoldedSubkeyName(name.c_str()), NextOrder());
 }
 
-void CRuleJournal::FinishPending() const
+void CRuleJournal::FinishPending()
 {
-    for (const auto& [foldedName, entry] : Pending()) {
+    const std::map<std::wstring, StagedRule> pending = Pending();
+    for (const auto& [foldedName, entry] : pending) {
         LONG error = ERROR_SUCCESS;
         if (WriteRuleSubkey(m_cos, entry.name, entry.fields, &error) == Written::Whole)
             RetireUpTo(foldedName, entry.order);

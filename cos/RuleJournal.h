@@ -43,6 +43,8 @@ struct StagedRule {
 };
 
 // The journal of the CoS key: the one reader and writer of staged entries.
+// It reads the entries once, at its first use, and keeps them up to date
+// with its own changes: one object serves one load or one store.
 class CRuleJournal {
 public:
     explicit CRuleJournal(const CRegistryKey& cos) : m_cos(cos) {}
@@ -50,24 +52,27 @@ public:
     // The newest staged entry of each rule, by its name as the registry
     // compares subkey names. Values that decode to no rule are not listed,
     // and nothing here ever writes or removes them.
-    std::map<std::wstring, StagedRule> Pending() const;
+    std::map<std::wstring, StagedRule> Pending();
 
     // Writes the rule into its subkey, all five values, through a staged
     // entry. False, with the failure added, when it could not; a rule that
     // may be half-written stays staged for the next load to finish.
-    bool StoreWhole(const std::string& name, const RuleFields& fields, CosFailures& failures) const;
+    bool StoreWhole(const std::string& name, const RuleFields& fields, CosFailures& failures);
     // After a rule's subkey was removed: its entries staged until now go, so
     // none of them brings the rule back.
-    void RetireRemovedRule(const std::string& name) const;
+    void RetireRemovedRule(const std::string& name);
     // Writes each pending rule into its subkey and retires the entries it
     // supersedes: the step a store that was cut short did not finish. A rule
     // that cannot be written now stays staged for a later load.
-    void FinishPending() const;
+    void FinishPending();
 
 private:
-    std::vector<StagedRule> Entries() const;
+    // The entries, oldest first.
+    std::vector<StagedRule>& Entries();
     // Removes the rule's entries staged up to order, oldest first.
-    void RetireUpTo(const std::wstring& foldedName, const StagedOrder& order) const;
+    void RetireUpTo(const std::wstring& foldedName, const StagedOrder& order);
 
     const CRegistryKey& m_cos;
+    bool m_read = false;
+    std::vector<StagedRule> m_entries;
 };
