@@ -3,6 +3,7 @@
 // this Wine's IP Helper never lists and whose echo it cannot send), and the
 // DNS query against a small server of the test's own that answers as each
 // case asks. The lab tests (tests/lab) run them on a real network.
+#include "EchoStatus.h"
 #include "Kr220NicResource.h"
 #include "PathTests.h"
 #include <icmpapi.h>
@@ -117,6 +118,44 @@ TEST(PathTests, TheRoutersEchoPassesOrSaysWhyNot)
     if (canEcho6)
         IcmpCloseHandle(icmp6);
     EXPECT_EQ(canEcho6 ? 0u : static_cast<UINT>(IDS_GATEWAY_UNCHECKED), TestGatewayOf(Targets({ "::1" }, { "::1" }, {})));
+}
+
+TEST(PathTests, OnlyAnEchoThatWentOutBlamesTheRouter)
+{
+    struct Case {
+        DWORD status;
+        const char* what;
+        bool unanswered;
+    } cases[] = {
+        { IP_REQ_TIMED_OUT, "timed out", true },
+        { IP_DEST_HOST_UNREACHABLE, "host unreachable: nothing answered on the local link", true },
+        { IP_DEST_PROT_UNREACHABLE, "protocol unreachable, or for IPv6 prohibited, on the way", true },
+        { IP_DEST_PORT_UNREACHABLE, "port unreachable", true },
+        { IP_TTL_EXPIRED_TRANSIT, "hop limit reached on the way", true },
+        { IP_TTL_EXPIRED_REASSEM, "reassembly time exceeded", true },
+        { IP_PARAM_PROBLEM, "parameter problem", true },
+        { IP_SOURCE_QUENCH, "source quench", true },
+        { IP_GENERAL_FAILURE, "general failure: the system refused to send, for example by a prohibited route",
+          false },
+        { IP_NO_RESOURCES, "no resources", false },
+        { IP_DEST_NET_UNREACHABLE, "no route", false },
+        { IP_BAD_ROUTE, "bad route", false },
+        { IP_BAD_DESTINATION, "bad destination", false },
+        { IP_HW_ERROR, "hardware error", false },
+        { IP_BAD_REQ, "bad request", false },
+        { IP_BAD_OPTION, "bad option", false },
+        { IP_OPTION_TOO_BIG, "option too big", false },
+        { IP_PACKET_TOO_BIG, "packet too big for the link", false },
+        { IP_BUF_TOO_SMALL, "reply buffer too small", false },
+        { ERROR_INVALID_HANDLE, "a refused handle", false },
+        { ERROR_INVALID_PARAMETER, "a refused parameter", false },
+        { ERROR_NOT_ENOUGH_MEMORY, "no memory", false },
+        { ERROR_NOT_SUPPORTED, "not supported", false },
+        { ERROR_ACCESS_DENIED, "access denied", false },
+        { 11999, "a status no documentation names", false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.unanswered, EchoWentUnanswered(c.status)) << c.status << ": " << c.what;
 }
 
 TEST(PathTests, TheDnsServerPassesOnlyWithAWellFormedReplyToOurQuery)

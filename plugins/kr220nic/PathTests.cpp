@@ -1,6 +1,7 @@
 #include "PathTests.h"
 #include "AdapterRecords.h"
 #include "DnsMessage.h"
+#include "EchoStatus.h"
 #include "Kr220NicResource.h"
 #include "UdpSocket.h"
 #include "RegistryKey.h"
@@ -75,10 +76,10 @@ DWORD WaitPerTry(size_t hosts, int tries)
     return std::max(share, SHORTEST_WAIT_MS);
 }
 
-// An error of the echo call that means it went out and nothing came back.
-bool IsNoAnswer(DWORD error)
+// What an echo's status says, where no echo reply from the target came.
+Outcome UnansweredEcho(DWORD status)
 {
-    return error >= IP_STATUS_BASE && error <= IP_GENERAL_FAILURE;
+    return EchoWentUnanswered(status) ? Outcome::Silent : Outcome::NotSent;
 }
 
 Outcome EchoOnce(const SOCKADDR_INET& source, const SOCKADDR_INET& target, DWORD waitMs)
@@ -96,10 +97,9 @@ Outcome EchoOnce(const SOCKADDR_INET& source, const SOCKADDR_INET& target, DWORD
         DWORD error = GetLastError();
         IcmpCloseHandle(icmp);
         const auto* answer = reinterpret_cast<const ICMP_ECHO_REPLY*>(reply);
-        if (count > 0)
-            return answer->Status == IP_SUCCESS && answer->Address == target.Ipv4.sin_addr.s_addr ? Outcome::Answered
-                                                                                                 : Outcome::Silent;
-        return IsNoAnswer(error) ? Outcome::Silent : Outcome::NotSent;
+        if (count > 0 && answer->Status == IP_SUCCESS)
+            return answer->Address == target.Ipv4.sin_addr.s_addr ? Outcome::Answered : Outcome::Silent;
+        return UnansweredEcho(count > 0 ? answer->Status : error);
     }
     HANDLE icmp = Icmp6CreateFile();
     if (icmp == INVALID_HANDLE_VALUE)
@@ -110,10 +110,10 @@ Outcome EchoOnce(const SOCKADDR_INET& source, const SOCKADDR_INET& target, DWORD
                                  sizeof reply, waitMs);
     DWORD error = GetLastError();
     IcmpCloseHandle(icmp);
-    if (count > 0)
-        return reinterpret_cast<const Icmpv6EchoReply*>(reply)->status == IP_SUCCESS ? Outcome::Answered
-                                                                                     : Outcome::Silent;
-    return IsNoAnswer(error) ? Outcome::Silent : Outcome::NotSent;
+    const ULONG status = reinterpret_cast<const Icmpv6EchoReply*>(reply)->status;
+    if (count > 0 && status == IP_SUCCESS)
+        return Outcome::Answered;
+    return UnansweredEcho(count > 0 ? status : error);
 }
 
 int SocketAddressLength(const SOCKADDR_INET& address)

@@ -24,6 +24,7 @@ WINE = "/usr/lib/wine/wine64"
 TODAYS_TESTS = ["Link status", "IP address", "Frame counters", "Loopback echo"]
 ALL_TESTS = ["Link status", "IP address", "Default gateway", "DNS server", "Frame counters", "Loopback echo"]
 ROUTER_SILENT = "The router (the adapter's default gateway, listed on the Addresses page) does not answer."
+ROUTER_UNCHECKED = "The router could not be checked:"
 DNS_SILENT = "The DNS server (listed on the Addresses page) does not answer."
 DNS_REFUSES = "The DNS server answers but refuses to resolve names."
 
@@ -41,6 +42,12 @@ def in_client(*command):
 
 def in_router(*command):
     lab("gw", *command)
+
+
+def echoes_at_router():
+    """The echo requests the router's namespace has received so far."""
+    lines = [line.split() for line in lab("gw", "cat", "/proc/net/snmp").stdout.splitlines() if line.startswith("Icmp:")]
+    return int(lines[1][lines[0].index("InEchos")])
 
 
 def set_switch(value):
@@ -103,6 +110,21 @@ def main():
         expect("the router does not answer echoes", diag, ALL_TESTS[:3], failing_at(ALL_TESTS, "Default gateway"),
                ROUTER_SILENT)
         in_router("sysctl", "-q", "-w", "net.ipv4.icmp_echo_ignore_all=0")
+
+        # This machine refuses to send to the router: the echo never leaves
+        # it, so the router is not blamed.
+        in_client("ip", "route", "add", "prohibit", "192.0.2.1/32")
+        echoes = echoes_at_router()
+        expect("the route to the router is prohibited", diag, ALL_TESTS[:3], failing_at(ALL_TESTS, "Default gateway"),
+               ROUTER_UNCHECKED)
+        if echoes_at_router() != echoes:
+            failures.append("an echo reached the router through the prohibited route")
+            print("FAILED  an echo reached the router through the prohibited route")
+        in_client("ip", "route", "del", "prohibit", "192.0.2.1/32")
+        # Beside it, a router that is off: nothing answers at its address on the link.
+        in_client("ip", "route", "replace", "default", "via", "192.0.2.3")
+        expect("the router is off", diag, ALL_TESTS[:3], failing_at(ALL_TESTS, "Default gateway"), ROUTER_SILENT)
+        in_client("ip", "route", "replace", "default", "via", "192.0.2.1")
 
         lab("dns", "stop")
         expect("the DNS server is stopped", diag, ALL_TESTS[:4], failing_at(ALL_TESTS, "DNS server"), DNS_SILENT)
