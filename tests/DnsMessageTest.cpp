@@ -1,10 +1,10 @@
 // KR220NIC.DLL's DNS query and its strict reading of replies: a reply counts
 // only when it is whole and answers our query; nothing past the received
-// bytes is read (each reply sits at the very end of its own heap block).
+// bytes is read (each reply ends where an inaccessible page starts).
 #include "DnsMessage.h"
+#include <windows.h>
 #include <gtest/gtest.h>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,15 +38,77 @@ const Bytes ROOT_NS_RECORD = Bytes { 0, 0, 2, 0, 1, 0, 0, 0x0E, 0x10, 0, 20 } +
                                      3, 'n', 'e', 't', 0 };
 const uint16_t REPLY = 0x8180;   // reply, recursion desired and available, NOERROR
 
-// Reads data from a block of exactly its size, so that a read past it
-// touches memory the block does not own.
-DnsReply Read(const Bytes& data)
-{
-    std::unique_ptr<uint8_t[]> exact(new uint8_t[data.size() ? data.size() : 1]);
-    if (!data.empty())
-        memcpy(exact.get(), data.data(), data.size());
-    return ReadDnsReply(data.empty() ? nullptr : exact.get(), data.size(), ID);
-}
+// Two pages, the second inaccessible: a reply laid against the second's start
+// makes any read past its last byte fault at once, where a heap block of its
+// size could hide one. The fault is noted and the page opened for reading,
+// so the reader goes on and the row fails instead of the whole program.
+class CGuardedReply {
+public:
+    struct Result {
+        DnsReply reply;
+        bool readPast;
+    };
+
+    CGuardedReply()
+    {
+        SYSTEM_INFO system;
+        GetSystemInfo(&system);
+        m_pageSize = system.dwPageSize;
+        m_pages = static_cast<uint8_t*>(VirtualAlloc(nullptr, 2 * m_pageSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        s_active = this;
+        m_handler = AddVectoredExceptionHandler(1, &CGuardedReply::NoteReadPast);
+    }
+    ~CGuardedReply()
+    {
+        if (m_handler)
+            RemoveVectoredExceptionHandler(m_handler);
+        s_active = nullptr;
+        if (m_pages)
+            VirtualFree(m_pages, 0, MEM_RELEASE);
+    }
+    CGuardedReply(const CGuardedReply&) = delete;
+    CGuardedReply& operator=(const CGuardedReply&) = delete;
+
+    bool Ready() const { return m_pages && m_handler; }
+
+    // Reads data ending where the inaccessible page starts.
+    Result Read(const Bytes& data)
+    {
+        uint8_t* start = Guard() - data.size();
+        if (!data.empty())
+            memcpy(start, data.data(), data.size());
+        DWORD old = 0;
+        m_readPast = !VirtualProtect(Guard(), m_pageSize, PAGE_NOACCESS, &old);
+        DnsReply reply = ReadDnsReply(start, data.size(), ID);
+        return { reply, m_readPast };
+    }
+
+private:
+    uint8_t* Guard() const { return m_pages + m_pageSize; }
+
+    static LONG CALLBACK NoteReadPast(EXCEPTION_POINTERS* exception)
+    {
+        const EXCEPTION_RECORD* record = exception->ExceptionRecord;
+        CGuardedReply* guarded = s_active;
+        if (!guarded || record->ExceptionCode != EXCEPTION_ACCESS_VIOLATION || record->NumberParameters < 2)
+            return EXCEPTION_CONTINUE_SEARCH;
+        const auto* address = reinterpret_cast<const uint8_t*>(record->ExceptionInformation[1]);
+        if (address < guarded->Guard() || address >= guarded->Guard() + guarded->m_pageSize)
+            return EXCEPTION_CONTINUE_SEARCH;
+        guarded->m_readPast = true;
+        DWORD old = 0;
+        return VirtualProtect(guarded->Guard(), guarded->m_pageSize, PAGE_READONLY, &old) ? EXCEPTION_CONTINUE_EXECUTION
+                                                                                          : EXCEPTION_CONTINUE_SEARCH;
+    }
+
+    static CGuardedReply* s_active;
+    DWORD m_pageSize = 0;
+    uint8_t* m_pages = nullptr;
+    PVOID m_handler = nullptr;
+    volatile bool m_readPast = false;
+};
+
+CGuardedReply* CGuardedReply::s_active = nullptr;
 
 } // namespace
 
@@ -89,6 +151,8 @@ TEST(DnsMessage, OnlyAWholeReplyToOurQueryCounts)
         { "another question", Header(ID, REPLY, 1, 0) + Bytes { 3, 'c', 'o', 'm', 0, 0, 2, 0, 1 },
           DnsReply::NotAnAnswer },
         { "another type asked", Header(ID, REPLY, 1, 0) + Bytes { 0, 0, 1, 0, 1 }, DnsReply::NotAnAnswer },
+        { "cut in the question's type", Header(ID, REPLY, 1, 0) + Bytes { 0, 0 }, DnsReply::NotAnAnswer },
+        { "cut in the answer's data length", Bytes(answered.begin(), answered.begin() + 27), DnsReply::NotAnAnswer },
         { "cut in the answer's data", Bytes(answered.begin(), answered.end() - 3), DnsReply::NotAnAnswer },
         { "cut in a name", Header(ID, REPLY, 1, 1) + ROOT_NS_QUESTION + Bytes { 5, 'a', 'b' }, DnsReply::NotAnAnswer },
         { "a label running past the end", Header(ID, REPLY, 1, 1) + ROOT_NS_QUESTION + Bytes { 63, 'a' },
@@ -116,6 +180,12 @@ TEST(DnsMessage, OnlyAWholeReplyToOurQueryCounts)
           DnsReply::NotAnAnswer },
         { "bytes after the last record", answered + Bytes { 0 }, DnsReply::NotAnAnswer },
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.expected, Read(c.reply)) << c.what;
+    CGuardedReply guarded;
+    ASSERT_TRUE(guarded.Ready());
+    for (const Case& c : cases) {
+        CGuardedReply::Result read = guarded.Read(c.reply);
+        EXPECT_EQ(c.expected, read.reply) << c.what;
+        EXPECT_FALSE(read.readPast) << c.what << ": read past the reply's last byte";
+    }
+    EXPECT_EQ(DnsReply::NotAnAnswer, ReadDnsReply(nullptr, 0, ID));
 }
