@@ -167,6 +167,25 @@ TEST_F(DeclaredDeviceTest, TheAdapterOfTheDeviceShowsItsDriverAndItsPlaceOnTheBu
     EXPECT_NE(std::string::npos, FileTimeShown().find("2021"));
 }
 
+TEST_F(DeclaredDeviceTest, TheDevicesIdNamesItsAdapterInEitherLetterCase)
+{
+    std::string lower = m_guid;
+    std::string upper = m_guid;
+    for (char& letter : lower)
+        letter = static_cast<char>(tolower(static_cast<unsigned char>(letter)));
+    for (char& letter : upper)
+        letter = static_cast<char>(toupper(static_cast<unsigned char>(letter)));
+    ASSERT_NE(lower, upper) << m_guid << " has no letters";
+    const Case cases[] = {
+        { "in lower case", [&](DeclaredNetworkDevice& device) { device.DriverKey().SetString("NetCfgInstanceId", lower); },
+          [](DeviceLines&) {} },
+        { "in upper case", [&](DeclaredNetworkDevice& device) { device.DriverKey().SetString("NetCfgInstanceId", upper); },
+          [](DeviceLines&) {} },
+    };
+    for (const Case& c : cases)
+        Check(c);
+}
+
 TEST_F(DeclaredDeviceTest, AdaptersWithoutADeviceShowWhatTheyShowedBefore)
 {
     std::map<std::string, DeviceLines> lines = LinesOfEveryAdapter();
