@@ -9,6 +9,7 @@
 #include "DialogProbe.h"
 #include "DeclaredDevice.h"
 #include "DialogFixture.h"
+#include "ImportHook.h"
 #include "Kr220NicLoader.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -81,6 +82,45 @@ std::string FileTimeShown()
     return std::string(date) + " " + time;
 }
 
+// The service manager handles a loaded plug-in holds open, counted through
+// its own imports: this Wine's service handles are no kernel handles, so the
+// process's handle count cannot see them.
+long g_serviceHandlesOpen = 0;
+decltype(&OpenSCManagerA) g_openManager = nullptr;
+decltype(&OpenServiceA) g_openService = nullptr;
+decltype(&CloseServiceHandle) g_closeServiceHandle = nullptr;
+
+SC_HANDLE WINAPI CountedOpenManager(LPCSTR machine, LPCSTR database, DWORD access)
+{
+    SC_HANDLE opened = g_openManager(machine, database, access);
+    g_serviceHandlesOpen += opened ? 1 : 0;
+    return opened;
+}
+
+SC_HANDLE WINAPI CountedOpenService(SC_HANDLE manager, LPCSTR name, DWORD access)
+{
+    SC_HANDLE opened = g_openService(manager, name, access);
+    g_serviceHandlesOpen += opened ? 1 : 0;
+    return opened;
+}
+
+BOOL WINAPI CountedCloseServiceHandle(SC_HANDLE handle)
+{
+    BOOL closed = g_closeServiceHandle(handle);
+    g_serviceHandlesOpen -= closed ? 1 : 0;
+    return closed;
+}
+
+// Counts from zero the handles the plug-in opens from now on.
+bool CountServiceHandlesOf(HMODULE plugin)
+{
+    g_serviceHandlesOpen = 0;
+    g_openManager = RedirectImport(plugin, "OpenSCManagerA", &CountedOpenManager);
+    g_openService = RedirectImport(plugin, "OpenServiceA", &CountedOpenService);
+    g_closeServiceHandle = RedirectImport(plugin, "CloseServiceHandle", &CountedCloseServiceHandle);
+    return g_openManager && g_openService && g_closeServiceHandle;
+}
+
 class DeclaredDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -101,14 +141,17 @@ protected:
         ASSERT_TRUE(m_device->SetDriverFileTime(FILE_TIME));
     }
 
-    // The device lines of every adapter, by GUID, from a fresh load of the plug-in.
-    std::map<std::string, DeviceLines> LinesOfEveryAdapter()
+    // The device lines of every adapter, by GUID, from a fresh load of the
+    // plug-in; loaded is called between its load and the first question.
+    std::map<std::string, DeviceLines> LinesOfEveryAdapter(const std::function<void(HMODULE)>& loaded = nullptr)
     {
         std::map<std::string, DeviceLines> lines;
         LoadedNicPlugin plugin;
         EXPECT_TRUE(plugin.Load());
         if (!plugin.module)
             return lines;
+        if (loaded)
+            loaded(plugin.module);
         for (int index = 0; index < plugin.CardCount(); ++index) {
             EXPECT_EQ(0, plugin.SelectCard(index));
             EXPECT_NE(0, plugin.CardSummaryName(10)) << "adapter " << index;
@@ -219,6 +262,24 @@ TEST_F(DeclaredDeviceTest, EveryStoredFormOfTheImagePathLeadsToTheFile)
         expected.imagePath = c.shown;
         EXPECT_EQ(expected, LinesOfTheDevicesAdapter());
     }
+}
+
+TEST_F(DeclaredDeviceTest, ReadingTheFactsOfADeviceWhoseServiceIsMissingLeavesNoHandleOpen)
+{
+    m_device->DeviceKey().SetString("Service", "kr220nosuchservice");
+    // The first load opens what stays open for the process's life.
+    EXPECT_EQ(NOT_AVAILABLE, LinesOfTheDevicesAdapter().imagePath);
+    const long before = OpenHandleCount();
+    const int READS = 5;
+    for (int read = 0; read < READS; ++read) {
+        bool counting = false;
+        std::map<std::string, DeviceLines> lines =
+            LinesOfEveryAdapter([&](HMODULE plugin) { counting = CountServiceHandlesOf(plugin); });
+        ASSERT_TRUE(counting) << "the plug-in does not import the service manager's calls";
+        EXPECT_EQ(NOT_AVAILABLE, lines[m_guid].imagePath);
+        EXPECT_EQ(0, g_serviceHandlesOpen) << "service manager handles left open by read " << read;
+    }
+    EXPECT_EQ(before, OpenHandleCount()) << "after " << READS << " reads of the facts";
 }
 
 TEST_F(DeclaredDeviceTest, ALongImagePathKeepsItsFileName)

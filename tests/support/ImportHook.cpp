@@ -4,8 +4,13 @@
 
 void* RedirectImport(const char* functionName, void* replacement)
 {
+    return RedirectImport(GetModuleHandleA(nullptr), functionName, replacement);
+}
+
+void* RedirectImport(HMODULE module, const char* functionName, void* replacement)
+{
     void* before = nullptr;
-    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
+    auto* base = reinterpret_cast<BYTE*>(module);
     auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
     const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     for (auto* library = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); library->Name;
