@@ -76,6 +76,13 @@ build_target() {
     cmake --build "$ROOT/build/$target" -j"$(nproc)" ${1:+--target} "$@"
 }
 
+# Configures and builds the fuzz targets (fuzz/): a native build with clang,
+# libFuzzer and the sanitizers, apart from the two Windows builds.
+build_fuzz_targets() {
+    cmake -S "$ROOT/fuzz" -B "$ROOT/build/fuzz" -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+    cmake --build "$ROOT/build/fuzz" -j"$(nproc)"
+}
+
 # Starts a virtual X display on a free number; sets NEW_DISPLAY to it.
 XVFB_PIDS=""
 start_new_display() {

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs every Debian package the build, the program and the tests need
 # (cross compilers, Wine, a virtual X display, GoogleTest sources, the
-# header-only JSON and option-parsing libraries, the MSI package builder and
+# header-only JSON and option-parsing libraries, clang with libFuzzer and the
+# sanitizers' runtimes for the native fuzz targets, the MSI package builder and
 # reader, Python for the checks of the packages and the manifests, and the
 # network namespaces and DNS server of the lab network) that is
 # not installed yet; without --for-tests also the screenshot tools that the
@@ -13,6 +14,7 @@ PACKAGES="g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binuti
 wine wine64 fonts-wine fonts-liberation
 xvfb x11-utils
 cmake make googletest nlohmann-json3-dev libcli11-dev
+clang-14 libclang-rt-14-dev
 wixl msitools python3
 iproute2 dnsmasq-base"
 SCREENSHOT_PACKAGES="xdotool imagemagick"

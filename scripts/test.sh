@@ -37,13 +37,20 @@ fi
 build_target win64
 end_phase "build win64"
 
+# The fuzz targets, built natively, each replaying its corpus once: the
+# inputs that once failed keep failing the run if a fault comes back.
+status=0
+build_fuzz_targets
+echo "== replaying the fuzz targets' corpora"
+(cd "$ROOT/build/fuzz" && ctest --output-on-failure -j"$(nproc)") || status=1
+end_phase "fuzz targets: build and replay"
+
 start_display
 # The tests run in two lines at once, the second in Wine prefixes of its own on
 # a display of its own (tests/CMakeLists.txt, scripts/wine-run.sh).
 start_new_display
 export KR220_SECOND_DISPLAY="$NEW_DISPLAY"
 
-status=0
 for target in win32 win64; do
     if [ "$target" = win32 ] && ! can_run_32bit; then
         echo "== win32: this machine cannot run 32-bit programs; checking the 32-bit files without running them"

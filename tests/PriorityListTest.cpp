@@ -1,5 +1,6 @@
 // The rule list as plain data: name checks, release, and the rewriting into
 // the driver's form, case by case.
+#include "PairwiseMerge.h"
 #include "PriorityList.h"
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -58,19 +59,6 @@ std::vector<Row> Rows(const PriorityEntry* list)
     for (const PriorityEntry* entry = list; entry; entry = entry->next)
         rows.push_back({ entry->name, entry->protocol, entry->rangeStart, entry->rangeEnd, entry->priority });
     return rows;
-}
-
-// A heap copy of a chain, in the same order.
-PriorityEntry* CopyOf(const PriorityEntry* list)
-{
-    PriorityEntry* copy = nullptr;
-    PriorityEntry** tail = &copy;
-    for (; list; list = list->next) {
-        *tail = new PriorityEntry(*list);
-        (*tail)->next = nullptr;
-        tail = &(*tail)->next;
-    }
-    return copy;
 }
 
 class PriorityListTest : public ::testing::Test {
@@ -155,56 +143,6 @@ TEST_F(PriorityListTest, NormalizingGivesTheDriverFormOldestRuleFirst)
     }
 }
 
-namespace {
-
-// The driver form as the merge was first written: each entry, in list order,
-// compared with every other one (a range inside another goes, a range that
-// starts inside another extends it). Quadratic, and the oracle of the one
-// sorted pass that replaced it.
-PriorityEntry* NormalizedByComparingEveryPair(const PriorityEntry* list)
-{
-    auto keepSwitchedOn = [](PriorityEntry* chain) {
-        PriorityEntry* kept = nullptr;
-        while (chain) {
-            PriorityEntry* next = chain->next;
-            if (chain->enabled) {
-                chain->next = kept;
-                kept = chain;
-            } else {
-                delete chain;
-            }
-            chain = next;
-        }
-        return kept;
-    };
-    PriorityEntry* split = SplitByProtocol(keepSwitchedOn(CopyOf(list)));
-    auto contains = [](const PriorityEntry& c, uint32_t value) { return c.rangeStart <= value && value <= c.rangeEnd; };
-    for (PriorityEntry* n = split; n; n = n->next) {
-        if (!n->enabled)
-            continue;
-        PriorityEntry* host = nullptr;
-        for (PriorityEntry* c = split; c && !host; c = c->next) {
-            if (c != n && c->enabled && c->protocol == n->protocol && contains(*c, n->rangeStart) &&
-                contains(*c, n->rangeEnd))
-                host = c;
-        }
-        if (host) {
-            n->enabled = 0;
-            continue;
-        }
-        for (PriorityEntry* c = split; c && !host; c = c->next) {
-            if (c != n && c->enabled && c->protocol == n->protocol && contains(*c, n->rangeStart))
-                host = c;
-        }
-        if (host) {
-            host->rangeEnd = n->rangeEnd;
-            n->enabled = 0;
-        }
-    }
-    return keepSwitchedOn(split);
-}
-
-} // namespace
 
 TEST_F(PriorityListTest, TheSortedMergeGivesWhatComparingEveryPairGives)
 {
@@ -234,7 +172,7 @@ TEST_F(PriorityListTest, TheSortedMergeGivesWhatComparingEveryPairGives)
 TEST_F(PriorityListTest, SplitByProtocolReversesTheRulesWithEachRulesCopiesFromIpxToTcp)
 {
     BuildList({ { "old", TCP | UDP, 1, 2, 1, 1 }, { "new", UDP | IPX, 3, 4, 2, 1 }, { "none", 0, 5, 6, 3, 1 } });
-    PriorityEntry* split = SplitByProtocol(CopyOf(m_rules.Entries()));
+    PriorityEntry* split = SplitByProtocol(CopyOfChain(m_rules.Entries()));
     EXPECT_EQ((std::vector<Row> { { "old", UDP, 1, 2, 1 }, { "old", TCP, 1, 2, 1 }, { "new", IPX, 3, 4, 2 },
                                   { "new", UDP, 3, 4, 2 } }),
               Rows(split));
