@@ -5,7 +5,9 @@
 # TARGET is win32 or win64. Every program file in DIST_DIR must be a file of
 # the target's machine type that imports only the system's own DLLs and
 # carries no debug information (that is in DEBUG_DIR, named by a debug link);
-# the applet must export its entry under the plain and the class's name; the
+# that the loader may place it anywhere (ASLR, high-entropy on win64) and
+# keeps its data from running (DEP); that its functions check the stack
+# protector's guard, with the protector's support library linked in; the applet must export its entry under the plain and the class's name; the
 # plug-ins must export every name of the plug-in contract, undecorated.
 target="$1"
 dist="$2"
@@ -13,8 +15,10 @@ debug="$3"
 objdump="$4"
 
 case "$target" in
-    win32) format=pei-i386; magic="010b (PE32)"; class_entry=_ZN13CControlPanel9CPlAppletEP6HWND__jll ;;
-    win64) format=pei-x86-64; magic="020b (PE32+)"; class_entry=_ZN13CControlPanel9CPlAppletEP6HWND__jxx ;;
+    win32) format=pei-i386; magic="010b (PE32)"; class_entry=_ZN13CControlPanel9CPlAppletEP6HWND__jll
+           protections="DYNAMIC_BASE NX_COMPAT" ;;
+    win64) format=pei-x86-64; magic="020b (PE32+)"; class_entry=_ZN13CControlPanel9CPlAppletEP6HWND__jxx
+           protections="DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT" ;;
     *) echo "unknown target $target" >&2; exit 2 ;;
 esac
 
@@ -60,7 +64,26 @@ check_file() {
         echo " $SYSTEM_DLLS " | tr '\n' ' ' | grep -qF " $lower " || fail "$name: imports $dll, which is not a system DLL"
     done
 
+    # The flags under DllCharacteristics, one a line.
+    flags="$(echo "$header" | awk '/^DllCharacteristics/ { on = 1; next } on && /^[ \t]+[A-Z_]+$/ { print $1; next } { on = 0 }')"
+    for flag in $protections; do
+        echo "$flags" | grep -qx "$flag" || fail "$name: lacks $flag"
+    done
+
     sections="$("$objdump" -h "$file" | awk '$1 ~ /^[0-9]+$/ { print $2 }')"
+    # Without its relocations the loader cannot move the file, whatever DYNAMIC_BASE says.
+    echo "$sections" | grep -qx ".reloc" || fail "$name: has no relocations (.reloc), so it cannot be placed at random"
+    # The stack protector: the functions' check and its guard come from
+    # libssp, linked in (the file's own symbols are in its debug information;
+    # an import of them would fail the system DLL check above), and the
+    # check's message is in the file.
+    if [ -f "$debug/$name.debug" ]; then
+        symbols="$("$objdump" -t "$debug/$name.debug" | awk '$NF ~ /^_?_?_stack_chk_(fail|guard)$/ && $0 ~ /\(sec +[1-9]/ { print $NF }' |
+            sed 's/^_*stack_chk/stack_chk/' | sort -u | tr '\n' ' ')"
+        [ "$symbols" = "stack_chk_fail stack_chk_guard " ] ||
+            fail "$name: the stack protector's __stack_chk_fail and __stack_chk_guard are not linked in (found: ${symbols:-none}); build with -fstack-protector-strong"
+    fi
+    grep -q "stack smashing detected" "$file" || fail "$name: does not carry the stack protector's check (libssp)"
     debug_sections="$(echo "$sections" | grep -E '^\.z?debug' | tr '\n' ' ')"
     [ -z "$debug_sections" ] || fail "$name: carries debug information ($debug_sections); build it with kr220_dist_target"
     echo "$sections" | grep -qx ".gnu_debuglink" || fail "$name: has no debug link"
@@ -103,4 +126,4 @@ if [ "$failures" -gt 0 ]; then
     echo "$failures of the checks of $count files in $dist failed"
     exit 1
 fi
-echo "$count files in $dist checked: $format, system DLLs only, no debug information; applet and plug-in exports complete"
+echo "$count files in $dist checked: $format, $protections, stack protector, system DLLs only, no debug information; applet and plug-in exports complete"
