@@ -1,6 +1,5 @@
 #include "ProcessCounts.h"
 #include "TestSupport.h"
-#include <psapi.h>
 #include <winternl.h>
 #include <cstring>
 #include <vector>
@@ -64,27 +63,6 @@ long CountUserObjects()
             ++probed;
     }
     return probed;
-}
-
-long long CountPrivateBytes()
-{
-    PROCESS_MEMORY_COUNTERS_EX memory = {};
-    memory.cb = sizeof(memory);
-    if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
-                             sizeof(memory)) &&
-        memory.PrivateUsage > 0)
-        return static_cast<long long>(memory.PrivateUsage);
-    long long total = 0;
-    MEMORY_BASIC_INFORMATION region;
-    for (const char* address = nullptr;
-         VirtualQuery(address, &region, sizeof(region)) == sizeof(region);
-         address = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
-            total += static_cast<long long>(region.RegionSize);
-        if (region.RegionSize == 0)
-            break;
-    }
-    return total;
 }
 
 // The text of one NtQueryObject answer (type or name), or "" where it has none.
@@ -156,6 +134,6 @@ ProcessCounts MeasureProcess()
     counts.handles = CountHandles();
     counts.gdiObjects = CountGdiObjects();
     counts.userObjects = CountUserObjects();
-    counts.privateBytes = CountPrivateBytes();
+    counts.privateBytes = PrivateBytes();
     return counts;
 }

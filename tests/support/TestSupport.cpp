@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include <commctrl.h>
+#include <psapi.h>
 #include <cstdio>
 #include <cstring>
 
@@ -377,4 +378,24 @@ long OpenHandleCount()
             ++count;
     }
     return count;
+}
+
+long long PrivateBytes()
+{
+    PROCESS_MEMORY_COUNTERS_EX memory = {};
+    memory.cb = sizeof(memory);
+    if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
+                             sizeof(memory)) &&
+        memory.PrivateUsage > 0)
+        return static_cast<long long>(memory.PrivateUsage);
+    long long total = 0;
+    MEMORY_BASIC_INFORMATION region;
+    for (const char* address = nullptr; VirtualQuery(address, &region, sizeof(region)) == sizeof(region);
+         address = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+            total += static_cast<long long>(region.RegionSize);
+        if (region.RegionSize == 0)
+            break;
+    }
+    return total;
 }

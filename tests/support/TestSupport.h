@@ -55,6 +55,9 @@ INT_PTR RunDialogWith(CDialog& dialog, const std::function<void()>& body);
 // The kernel handles this process has open: each handle value that names one.
 // (Wine's own count of them answers nothing.)
 long OpenHandleCount();
+// The process's private bytes: the system's own figure, or, where it answers
+// nothing (this Wine), the committed private memory of the address space.
+long long PrivateBytes();
 
 // Pumps messages of this thread for the given time.
 void PumpMessages(DWORD milliseconds);
