@@ -190,3 +190,19 @@ TEST(PathTests, TheDnsServerPassesOnlyWithAWellFormedReplyToOurQuery)
     // No address of the server's family to ask from.
     EXPECT_EQ(static_cast<UINT>(IDS_DNS_UNCHECKED), TestDnsServerOf(Targets({ "::1" }, {}, { DNS_HOST })));
 }
+
+TEST(PathTests, SilentDnsServersShareOneTimeBudget)
+{
+    // What the test promises for any number of servers, and a bound well
+    // above it that a budget of that size for each of four servers (four
+    // times the promise) clearly exceeds.
+    const DWORD PROMISED_MS = 3000;
+    const DWORD BOUND_MS = 2 * PROMISED_MS;
+    // Loopback addresses where no DNS server listens: no answer comes.
+    const char* hosts[] = { "127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5" };
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(static_cast<UINT>(IDS_DNS_SILENT),
+              TestDnsServerOf(Targets({ "127.0.0.1" }, {}, { hosts[0], hosts[1], hosts[2], hosts[3] })));
+    const DWORD elapsed = GetTickCount() - start;
+    EXPECT_LT(elapsed, BOUND_MS) << "four silent servers took " << elapsed << " ms";
+}
