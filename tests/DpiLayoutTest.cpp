@@ -1,6 +1,7 @@
 // The main dialog, its pages, the rule dialog and the About box at the DPI
 // this run was started at (KR220_DPI; 96 when unset): every control lies
-// inside its parent and no page is cut by the sheet, and the painted parts
+// inside its parent, no page is cut by the sheet, the General page's fields
+// hold their widest facts whole, and the painted parts
 // (the adapter pictures, the title, the tray icon) have the size their DPI
 // asks for. ctest runs this program at 96, 120, 144 and 192 DPI, each in a
 // Wine prefix of its own.
@@ -96,6 +97,18 @@ template <class Match> RECT BoundsOf(const WindowCapture& shot, const RECT& area
                 box.bottom = std::max<LONG>(box.bottom, y + 1);
             }
     return box;
+}
+
+// How wide text is, in pixels, in the font control draws with.
+int TextWidth(HWND control, const std::string& text)
+{
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    SIZE size = {};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return size.cx;
 }
 
 class DpiLayoutTest : public DialogFixture {
@@ -198,6 +211,42 @@ TEST_F(DpiLayoutTest, MainDialogAndEveryPageAreWhole)
         ReleaseDC(bar, dc);
         EXPECT_GE(barClient.bottom, metrics.tmHeight);
     });
+}
+
+TEST_F(DpiLayoutTest, GeneralPageFieldsShowTheirWholeText)
+{
+    // The facts whose form is fixed, as the plug-ins report them, each at its
+    // widest: "D" is the widest hex digit of the page's font (checked below),
+    // so no instance ID (a GUID), MAC address or memory range is wider.
+    struct Case {
+        int field;
+        const char* text;
+    } cases[] = {
+        { IDC_INSTANCE_ID, "{6B29FC40-CA47-1067-B31D-00DD010662DA}" },
+        { IDC_INSTANCE_ID, "{DDDDDDDD-DDDD-DDDD-DDDD-DDDDDDDDDDDD}" },
+        { IDC_MAC_ADDRESS, "DD:DD:DD:DD:DD:DD" },
+        { IDC_BUS_SLOT_FUNC, "255/31/7" },
+        { IDC_MEMORY_ADDRESS, "0xDDDDDDDD-0xDDDDDDDD" },
+    };
+    // The summary's first six values, in the plug-in's order; "~" is no text.
+    const int SUMMARY_FIELDS[] = { IDC_INSTANCE_ID,   IDC_DESCRIPTION,    IDC_ADAPTER_VERSION,
+                                   IDC_MAC_ADDRESS,   IDC_BUS_SLOT_FUNC,  IDC_MEMORY_ADDRESS };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string summary;
+        for (int field : SUMMARY_FIELDS)
+            summary += std::string(summary.empty() ? "" : "|") + (field == c.field ? c.text : "~");
+        SetScenario("SIMA", "adapter=A\nsummary=" + summary + "\n");
+        RunDialog([&](CDiagDialog& dialog) {
+            HWND control = GetDlgItem(Probe(dialog).GeneralPage().m_hWnd, c.field);
+            ASSERT_EQ(c.text, WindowText(control));
+            for (char digit : std::string("0123456789ABCDEF"))
+                ASSERT_LE(TextWidth(control, std::string(1, digit)), TextWidth(control, "D")) << digit;
+            RECT client;
+            GetClientRect(control, &client);
+            EXPECT_LE(TextWidth(control, c.text), client.right) << "field " << c.field;
+        });
+    }
 }
 
 TEST_F(DpiLayoutTest, RuleDialogAndAboutBoxAreWhole)
