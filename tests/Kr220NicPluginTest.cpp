@@ -444,6 +444,81 @@ TEST(Kr220NicPluginUnload, PagesLeftByTheProgramGoWithThePlugin)
     }
 }
 
+// ---- Selection ----
+
+// The tests past the adapter switched on while it lives. Only the tests'
+// names are asked meanwhile: nothing is sent.
+struct NetworkTestsSwitchedOn {
+    NetworkTestsSwitchedOn()
+    {
+        DWORD on = 1;
+        RegSetKeyValueA(HKEY_LOCAL_MACHINE, "SOFTWARE\\kr220dia", "NetworkTests", REG_DWORD, &on, sizeof on);
+    }
+    ~NetworkTestsSwitchedOn() { RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, "SOFTWARE\\kr220dia", "NetworkTests"); }
+};
+
+// The names of the selected adapter's tests, in order.
+std::vector<std::string> TestNames(const LoadedNicPlugin& plugin)
+{
+    std::vector<std::string> names;
+    for (int test = 0; test < plugin.TestCount(); ++test)
+        names.push_back(plugin.LoadText(static_cast<UINT>(plugin.TestName(test))));
+    return names;
+}
+
+// Each selection has the tests of the adapter it selects, whichever was
+// selected before: whether the host releases the adapter first, as the
+// program does when the user picks another, or calls SelectCard again. With
+// the tests past the adapter on, an adapter with a default gateway has more
+// tests than the loopback adapter.
+TEST(Kr220NicPluginSelection, ANewSelectionHasTheNewAdaptersTests)
+{
+    ASSERT_EQ(GetModuleHandleA(PluginPath().c_str()), nullptr);
+    NetworkTestsSwitchedOn switchedOn;
+    // Each adapter's tests as the first selection after a load has them.
+    std::vector<std::vector<std::string>> own;
+    for (int index = 0;; ++index) {
+        LoadedNicPlugin plugin;
+        ASSERT_TRUE(plugin.Load());
+        bool listed = index < plugin.CardCount();
+        if (listed) {
+            EXPECT_EQ(plugin.SelectCard(index), 0) << "adapter " << index;
+            own.push_back(TestNames(plugin));
+            plugin.UnSelectCard();
+        }
+        plugin.Unload();
+        if (!listed)
+            break;
+    }
+    bool differ = false;
+    for (const auto& tests : own)
+        differ = differ || tests != own.front();
+    if (!differ)
+        GTEST_SKIP() << "every adapter of this machine has the same tests (none has a default gateway)";
+
+    for (bool releasedFirst : { true, false }) {
+        SCOPED_TRACE(releasedFirst ? "UnSelectCard, then SelectCard" : "SelectCard alone");
+        LoadedNicPlugin plugin;
+        ASSERT_TRUE(plugin.Load());
+        for (size_t first = 0; first < own.size(); ++first) {
+            for (size_t second = 0; second < own.size(); ++second) {
+                if (own[first] == own[second])
+                    continue;
+                SCOPED_TRACE("adapter " + std::to_string(second) + " after adapter " + std::to_string(first));
+                for (size_t index : { first, second }) {
+                    if (releasedFirst) {
+                        EXPECT_EQ(plugin.UnSelectCard(), 0);
+                    }
+                    EXPECT_EQ(plugin.SelectCard(static_cast<int>(index)), 0);
+                    EXPECT_EQ(own[index], TestNames(plugin)) << "adapter " << index;
+                }
+            }
+        }
+        plugin.UnSelectCard();
+        plugin.Unload();
+    }
+}
+
 } // namespace
 
 // The tests' copy of the plug-in whose allocations can be made to fail.

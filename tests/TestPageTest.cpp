@@ -12,6 +12,15 @@ protected:
     void SetUp() override { SetNicDlls("SIMA.DLL"); }
 };
 
+// The RunTest calls in a copy of the simulated plug-in's call log, in order.
+std::string RunTestCalls(const std::string& calls)
+{
+    std::string runs;
+    for (size_t at = calls.find("RunTest("); at != std::string::npos; at = calls.find("RunTest(", at + 1))
+        runs += calls.substr(at, calls.find(';', at) - at + 1);
+    return runs;
+}
+
 } // namespace
 
 TEST_F(TestPageTest, StartsIdleWithAnEmptyBar)
@@ -65,9 +74,7 @@ TEST_F(TestPageTest, RunOutcomes)
             EXPECT_FALSE(Enabled(page, IDC_STOP_TESTING));
             EXPECT_TRUE(IsWindowEnabled(Probe(dialog).TestPage().m_bar.m_hWnd));
             std::string calls = SimCallLogOf("SIMA.DLL");
-            std::string runs;
-            for (size_t at = calls.find("RunTest("); at != std::string::npos; at = calls.find("RunTest(", at + 1))
-                runs += calls.substr(at, calls.find(';', at) - at + 1);
+            std::string runs = RunTestCalls(calls);
             if (calls.find("RestartNIC();") != std::string::npos)
                 runs += "RestartNIC();";
             EXPECT_EQ(c.expectedRuns, runs);
@@ -132,6 +139,50 @@ TEST_F(TestPageTest, AdapterChangeStopsTheRunAndShowsNothingOfIt)
         EXPECT_TRUE(Enabled(page, IDC_TEST_CHIP));
         EXPECT_FALSE(Enabled(page, IDC_STOP_TESTING));
     });
+}
+
+// A run after a change of adapter runs the tests of the adapter selected
+// now, not those of the one before: in one plug-in, which is asked to select
+// again, and in another plug-in. A has one test that passes, B three, the
+// last of which fails.
+TEST_F(TestPageTest, ARunAfterAnAdapterChangeRunsTheNewAdaptersTests)
+{
+    const char ADAPTER_A[] = "adapter=A\ntest=7:0\n";
+    const char ADAPTER_B[] = "adapter=B\ntest=8:0\ntest=8:0\ntest=7:9\n";
+    struct Case {
+        const char* what;
+        std::string nicDlls;
+        std::string simA;
+        std::string simB;
+        const char* pluginOfB;
+    } cases[] = {
+        { "one plug-in", "SIMA.DLL", std::string(ADAPTER_A) + ADAPTER_B, "", "SIMA.DLL" },
+        { "two plug-ins", "SIMA.DLL;SIMB.DLL", ADAPTER_A, ADAPTER_B, "SIMB.DLL" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetNicDlls(c.nicDlls);
+        SetScenario("SIMA", c.simA);
+        if (!c.simB.empty())
+            SetScenario("SIMB", c.simB);
+        RunDialog([&](CDiagDialog& dialog) {
+            HWND page = OpenDiagnostics(dialog);
+            Click(page, IDC_TEST_CHIP);
+            ASSERT_TRUE(WaitForIdle(page));
+            ASSERT_EQ("Diagnostic test passed.", Log(page));
+
+            ClickListItem(CardList(dialog), 1);
+            ASSERT_EQ(1, Probe(dialog).Adapters().CurrentIndex());
+            SimClearLogOf(c.pluginOfB);
+            Click(page, IDC_TEST_CHIP);
+            ASSERT_TRUE(WaitForIdle(page));
+            EXPECT_EQ(SimText(IDS_SIM_CABLE), Log(page));
+            EXPECT_EQ(2, Probe(dialog).TestPage().m_bar.GetPos());
+            EXPECT_EQ("Loopback test", BarText(dialog));
+            std::string calls = SimCallLogOf(c.pluginOfB);
+            EXPECT_EQ("RunTest(0);RunTest(1);RunTest(2);", RunTestCalls(calls)) << calls;
+        });
+    }
 }
 
 TEST_F(TestPageTest, WorkerThatOverrunsTheStopIsEndedBeforeTheStopReturns)
