@@ -1,6 +1,7 @@
 // kr220diag.exe run as its own process against copies of the simulated
 // plug-in: what each command prints as text and as JSON, its exit codes,
 // Ctrl+C during a test, and a run beside an open dialog.
+#include "ChildDebugger.h"
 #include "ChildProcess.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
@@ -30,11 +31,12 @@ const char SIMB_SCENARIO[] =
     "sent=1\nreceived=2\n";
 
 // kr220diag.exe as a child whose output the test reads; ownConsole gives it a
-// console of its own, which Ctrl+C can be sent to.
+// console of its own, which Ctrl+C can be sent to; debugged makes this thread
+// its debugger (see ChildDebugger).
 class CDiagProcess : public ChildProcess {
 public:
-    explicit CDiagProcess(const std::string& arguments, bool ownConsole = false)
-        : ChildProcess(DistFolder() + "kr220diag.exe", arguments, ChildOptions { true, ownConsole })
+    explicit CDiagProcess(const std::string& arguments, bool ownConsole = false, bool debugged = false)
+        : ChildProcess(DistFolder() + "kr220diag.exe", arguments, ChildOptions { true, ownConsole, debugged })
     {
     }
     // The exit code, or STILL_ACTIVE when the program did not end in time.
@@ -431,6 +433,43 @@ TEST_F(CommandLineTest, HelpPrintsTheUsage)
         EXPECT_NE(std::string::npos, result.out.find("  4  a plug-in error")) << result.out;
     }
     EXPECT_NE(std::string::npos, RunDiag("--help").out.find("  status  "));
+}
+
+// Ctrl+C pressed before the program knows its command: it has installed its
+// handler, first thing, and not read its arguments yet. The test, as the
+// program's debugger, holds it at the return from the call that installs the
+// handler and presses Ctrl+C there. The press counts once the command is
+// known: the test command tests no adapter, the others end as Windows ends a
+// console program on Ctrl+C.
+TEST_F(CommandLineTest, CtrlCBeforeTheCommandIsKnownCounts)
+{
+    UseTwoPlugins();
+    const auto* installHandler =
+        reinterpret_cast<const void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetConsoleCtrlHandler"));
+    ASSERT_NE(nullptr, installHandler);
+    struct Case {
+        const char* arguments;
+        DWORD exitCode;
+        const char* output;
+        const char* errors;
+    };
+    const Case cases[] = {
+        { "test", 1, "Summary: 3 adapters, 0 passed, 0 failed, 3 not tested (stopped with Ctrl+C).\n", "" },
+        { "list", static_cast<DWORD>(STATUS_CONTROL_C_EXIT), "", "kr220diag.exe: stopped with Ctrl+C\n" },
+        { "status --json", static_cast<DWORD>(STATUS_CONTROL_C_EXIT), "", "kr220diag.exe: stopped with Ctrl+C\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        CDiagProcess process(c.arguments, true, true);
+        ASSERT_TRUE(process.Started()) << "error " << process.StartError();
+        ChildDebugger debugger(process);
+        ASSERT_TRUE(debugger.HoldAfterFirstCall(installHandler)) << debugger.Failure();
+        ASSERT_TRUE(debugger.PressCtrlCWhileHeld()) << debugger.Failure();
+        ASSERT_TRUE(debugger.Release()) << debugger.Failure();
+        EXPECT_EQ(c.exitCode, process.Wait());
+        EXPECT_EQ(c.output, process.Output());
+        EXPECT_EQ(c.errors, process.Errors());
+    }
 }
 
 TEST_F(CommandLineTest, CtrlCStopsTheRunAfterTheTestInProgress)

@@ -70,9 +70,9 @@ ChildProcess::ChildProcess(const std::string& program, const std::string& argume
     for (int attempt = 0; attempt < 2 && !m_started; ++attempt) {
         if (attempt > 0)
             Sleep(500);
-        m_started = CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, options.captureOutput,
-                                   options.ownConsole ? CREATE_NEW_CONSOLE : 0, nullptr, nullptr, &startup,
-                                   &m_info) != FALSE;
+        DWORD flags = (options.ownConsole ? CREATE_NEW_CONSOLE : 0) | (options.debugged ? DEBUG_ONLY_THIS_PROCESS : 0);
+        m_started = CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, options.captureOutput, flags,
+                                   nullptr, nullptr, &startup, &m_info) != FALSE;
         m_startError = m_started ? 0 : GetLastError();
         if (m_startError == ERROR_FILE_NOT_FOUND || m_startError == ERROR_PATH_NOT_FOUND)
             break;

@@ -11,6 +11,9 @@ struct ChildOptions {
     bool captureOutput = false;
     // The child gets a console of its own, which SendCtrlC can reach.
     bool ownConsole = false;
+    // This thread is the child's debugger: the child stands still at each of
+    // its debug events until a ChildDebugger lets it go on.
+    bool debugged = false;
 };
 
 class ChildProcess {
