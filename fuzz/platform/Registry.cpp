@@ -576,7 +576,8 @@ LONG EnumKey(HKEY handle, DWORD index, Char* name, LPDWORD nameSize, PFILETIME l
     name[text.size()] = 0;
     *nameSize = static_cast<DWORD>(text.size());
     if (lastWrite)
-        *lastWrite = { static_cast<DWORD>(entry->second->lastWrite), static_cast<DWORD>(entry->second->lastWrite >> 32) };
+        *lastWrite = { static_cast<DWORD>(entry->second->lastWrite),
+                       static_cast<DWORD>(entry->second->lastWrite >> 32) };
     return ERROR_SUCCESS;
 }
 

@@ -1,6 +1,7 @@
 // What a fuzz target sets of the stand-in platform: the ANSI code page, the
-// environment, and the in-memory registry (its contents, whether the user may
-// write it, and each change it is about to make, which the target may refuse).
+// environment, the system's version, the process id, and the in-memory
+// registry (its contents, whether the user may write it, and each change it
+// is about to make, which the target may refuse).
 #pragma once
 #include <windows.h>
 #include <functional>
@@ -10,9 +11,8 @@
 namespace standin {
 
 // Back to the defaults: code page 1252, no environment variables, Windows 7,
-// process 1000, an empty
-// registry that the user may write, no gate, values listed in the order
-// they were first written.
+// process 1000, an empty registry that the user may write, no gate, values
+// listed in the order they were first written.
 void Reset();
 
 // The system's ANSI code page: 1252 (the default) or a double-byte one, 932,

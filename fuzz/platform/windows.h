@@ -1,7 +1,8 @@
 // A stand-in for the Win32 headers, for the native fuzzing build: only the
 // types, constants and calls that the fuzzed sources use, written from the
 // platform's documentation. Win32's type sizes are kept (LLP64: DWORD and
-// LONG are 32 bits, ULONGLONG and the pointer-sized integers 64). One
+// LONG are 32 bits, and so are the error codes and flags, which Win32 writes
+// as long constants; ULONGLONG and the pointer-sized integers are 64). One
 // difference stays: wchar_t is Linux's 32-bit type, so WCHAR text holds one
 // UTF-32 unit per character; every call here counts characters, as Win32's do.
 // The calls are implemented in this folder (Win32Text.cpp, Registry.cpp,
@@ -90,20 +91,21 @@ struct SECURITY_ATTRIBUTES {
 typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 
 // ---- error codes
-#define ERROR_SUCCESS 0L
-#define ERROR_FILE_NOT_FOUND 2L
-#define ERROR_ACCESS_DENIED 5L
-#define ERROR_INVALID_HANDLE 6L
-#define ERROR_NOT_ENOUGH_MEMORY 8L
-#define ERROR_INVALID_DATA 13L
-#define ERROR_INVALID_PARAMETER 87L
-#define ERROR_INSUFFICIENT_BUFFER 122L
-#define ERROR_MOD_NOT_FOUND 126L
-#define ERROR_BAD_PATHNAME 161L
-#define ERROR_MORE_DATA 234L
-#define ERROR_NO_MORE_ITEMS 259L
-#define ERROR_KEY_DELETED 1018L
-#define ERROR_NO_UNICODE_TRANSLATION 1113L
+#define ERROR_SUCCESS 0
+#define ERROR_FILE_NOT_FOUND 2
+#define ERROR_ACCESS_DENIED 5
+#define ERROR_INVALID_HANDLE 6
+#define ERROR_NOT_ENOUGH_MEMORY 8
+#define ERROR_INVALID_DATA 13
+#define ERROR_INVALID_PARAMETER 87
+#define ERROR_INSUFFICIENT_BUFFER 122
+#define ERROR_MOD_NOT_FOUND 126
+#define ERROR_BAD_PATHNAME 161
+#define ERROR_MORE_DATA 234
+#define ERROR_NO_MORE_ITEMS 259
+#define ERROR_KEY_DELETED 1018
+#define ERROR_NO_UNICODE_TRANSLATION 1113
+static_assert(sizeof(ERROR_MORE_DATA) == sizeof(LONG), "error codes are 32-bit, as LONG is");
 
 DWORD GetLastError();
 void SetLastError(DWORD error);
@@ -191,18 +193,18 @@ static_assert(sizeof(VS_FIXEDFILEINFO) == 52, "thirteen DWORDs");
 #define REG_MULTI_SZ 7
 #define REG_QWORD 11
 
-#define REG_OPTION_NON_VOLATILE 0x00000000L
-#define REG_CREATED_NEW_KEY 0x00000001L
-#define REG_OPENED_EXISTING_KEY 0x00000002L
+#define REG_OPTION_NON_VOLATILE 0x00000000
+#define REG_CREATED_NEW_KEY 0x00000001
+#define REG_OPENED_EXISTING_KEY 0x00000002
 
-#define DELETE 0x00010000L
-#define READ_CONTROL 0x00020000L
-#define WRITE_DAC 0x00040000L
-#define WRITE_OWNER 0x00080000L
-#define SYNCHRONIZE 0x00100000L
+#define DELETE 0x00010000
+#define READ_CONTROL 0x00020000
+#define WRITE_DAC 0x00040000
+#define WRITE_OWNER 0x00080000
+#define SYNCHRONIZE 0x00100000
 #define STANDARD_RIGHTS_READ READ_CONTROL
 #define STANDARD_RIGHTS_WRITE READ_CONTROL
-#define STANDARD_RIGHTS_ALL 0x001F0000L
+#define STANDARD_RIGHTS_ALL 0x001F0000
 #define KEY_QUERY_VALUE 0x0001
 #define KEY_SET_VALUE 0x0002
 #define KEY_CREATE_SUB_KEY 0x0004

@@ -103,7 +103,8 @@ void CheckImagePath(CFuzzInput& input)
     // object manager's names alone, is no path.
     std::vector<char> expanded(ExpandEnvironmentStringsA(stored.c_str(), nullptr, 0));
     ExpandEnvironmentStringsA(stored.c_str(), expanded.data(), static_cast<DWORD>(expanded.size()));
-    FUZZ_CHECK((expanded[0] == '\0' || strcmp(expanded.data(), "\\??\\") == 0) == full.empty(), "\"%s\" gave \"%s\"", stored.c_str(), full.c_str());
+    bool noPath = expanded[0] == '\0' || strcmp(expanded.data(), "\\??\\") == 0;
+    FUZZ_CHECK(noPath == full.empty(), "\"%s\" gave \"%s\"", stored.c_str(), full.c_str());
     if (stored.compare(0, 4, "\\??\\") == 0 && stored.find('%') == std::string::npos)
         FUZZ_CHECK(full == stored.substr(4), "\"%s\" gave \"%s\"", stored.c_str(), full.c_str());
 }

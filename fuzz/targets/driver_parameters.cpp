@@ -127,12 +127,14 @@ std::vector<Adapter> MakeAdapterKeys(CFuzzInput& input, const CosPlatform& platf
             name = (isDriver ? "zrl58xx" : (kind & 2 ? "zrl58xx" : "e1000")) + (isDriver ? name : "");
             adapter = { std::string(SERVICES_KEY) + "\\" + name + "\\Parameters", isDriver };
         } else {
-            const char* classKey = platform.platformId == VER_PLATFORM_WIN32_WINDOWS ? WIN9X_NET_CLASS_KEY : NET_CLASS_KEY;
+            bool win9x = platform.platformId == VER_PLATFORM_WIN32_WINDOWS;
+            const char* classKey = win9x ? WIN9X_NET_CLASS_KEY : NET_CLASS_KEY;
             std::string key = std::string(classKey) + "\\" + name;
             std::string section = isDriver ? "ZRL58XX" + input.Text() : input.Text();
             standin::registry::PutValue(Wide(key), L"InfSection", kind & 4 ? REG_BINARY : REG_SZ, section + '\0');
-            // The section is read into 256 bytes: a longer one is no family's.
-            adapter = { key, isDriver && section.size() < 256 };
+            // The family's section is "ZRL58XX" and anything; it is read into
+            // 256 bytes, so a longer one is no family's.
+            adapter = { key, section.compare(0, 7, "ZRL58XX") == 0 && section.size() < 256 };
         }
         standin::registry::PutKey(Wide(adapter.path));
         for (size_t values = input.Byte() % 9; values > 0; --values) {
@@ -269,7 +271,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 before[adapter.path][folded] = value;
         }
         for (auto old = before[adapter.path].begin(); old != before[adapter.path].end();) {
-            bool gone = !IsParameterName(old->second.name) && !now.count(old->first);
+            auto kept = now.find(old->first);
+            bool gone = !IsParameterName(old->second.name) &&
+                        (kept == now.end() || IsParameterName(kept->second.name));
             old = gone ? before[adapter.path].erase(old) : ++old;
         }
     }
