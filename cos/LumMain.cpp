@@ -1,6 +1,7 @@
 #include "LumMain.h"
 #include "AppInfoDlg.h"
 #include "ApplyPriorities.h"
+#include "ControlFocus.h"
 #include "resource.h"
 #include <iterator>
 #include <utility>
@@ -95,7 +96,7 @@ void CLumMain::ShowNotes()
     const int EDITING_CONTROLS[] = { IDC_COS_ENABLED, IDC_COS_DISABLED, IDC_COS_NEW, IDC_COS_EDIT,
                                      IDC_COS_DELETE,  IDC_COS_ON,       IDC_COS_OFF };
     for (int id : EDITING_CONTROLS)
-        GetDlgItem(id).EnableWindow(m_rules.CanStore());
+        AfxEnableControl(GetDlgItem(id), m_rules.CanStore());
     GetDlgItem(IDC_COS_RIGHTS).ShowWindow(m_rules.CanStore() ? SW_HIDE : SW_SHOW);
     GetDlgItem(IDC_COS_SKIPPED).SetWindowText(SkippedRulesText(m_rules.StoreRecord().foreignSubkeys.size()));
     ShowDriverLimit();

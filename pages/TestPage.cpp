@@ -1,5 +1,6 @@
 #include "TestPage.h"
 #include "AdapterSet.h"
+#include "ControlFocus.h"
 #include "DiagErr.h"
 #include "ModuleState.h"
 #include "NicCard.h"
@@ -68,8 +69,13 @@ BOOL CTestPage::OnInitDialog()
 
 void CTestPage::SetButtons(bool running)
 {
-    GetDlgItem(IDC_TEST_CHIP).EnableWindow(!running);
-    GetDlgItem(IDC_STOP_TESTING).EnableWindow(running);
+    // The button the run's start or end makes usable takes the focus from
+    // the one it disables, so the keyboard keeps working.
+    HWND start = GetDlgItem(IDC_TEST_CHIP);
+    HWND stop = GetDlgItem(IDC_STOP_TESTING);
+    HWND usable = running ? stop : start;
+    ::EnableWindow(usable, TRUE);
+    AfxDisableControl(running ? start : stop, usable);
 }
 
 void CTestPage::OnTestChip()

@@ -1,6 +1,8 @@
 // The class layer: strings, exceptions and documents, message maps and the shared
-// window procedure's handling of exceptions thrown by handlers.
+// window procedure's handling of exceptions thrown by handlers, and disabling
+// a control that has the focus.
 #include "TestSupport.h"
+#include "ControlFocus.h"
 #include "DiagErr.h"
 #include "LogDocument.h"
 #include "resource.h"
@@ -158,4 +160,51 @@ TEST(ModalLoopTest, KeepsRunningWhileTheDialogIsHidden)
     dialog.m_wasHidden = false;
     EXPECT_EQ(42, dialog.DoModal());
     EXPECT_TRUE(dialog.m_wasHidden);
+}
+
+namespace {
+
+INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    return message == WM_INITDIALOG;
+}
+
+} // namespace
+
+TEST(ControlFocusTest, ADisabledControlHandsTheFocusOnAndOnlyThen)
+{
+    // The rule dialog's template; Tab goes OK, Cancel, the name, the range
+    // start and end, the priority, TCP, UDP, IPX and round to OK.
+    struct Case {
+        int focused;
+        int disabled;
+        int next;           // 0: none given
+        bool nextUsable;    // false: next is disabled first
+        int expectedFocus;
+    } cases[] = {
+        { IDOK, IDOK, IDC_PROTO_UDP, true, IDC_PROTO_UDP },
+        { IDOK, IDOK, IDC_PROTO_UDP, false, IDCANCEL },
+        { IDOK, IDOK, 0, false, IDCANCEL },
+        { IDC_RANGE_START, IDC_RANGE_START, 0, false, IDC_RANGE_END },
+        { IDC_PROTO_IPX, IDC_PROTO_IPX, 0, false, IDOK },
+        { IDCANCEL, IDOK, IDC_PROTO_UDP, true, IDCANCEL },   // the focus is elsewhere: it stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("focus on " + std::to_string(c.focused) + ", " + std::to_string(c.disabled) + " disabled");
+        HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_APPINFO), nullptr,
+                                         &PlainDialogProc, 0);
+        ASSERT_NE(nullptr, dialog);
+        ShowWindow(dialog, SW_SHOW);
+        SetForegroundWindow(dialog);
+        SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, c.focused)), TRUE);
+        ASSERT_EQ(GetDlgItem(dialog, c.focused), GetFocus());
+        HWND next = c.next ? GetDlgItem(dialog, c.next) : nullptr;
+        if (next && !c.nextUsable)
+            EnableWindow(next, FALSE);
+
+        AfxDisableControl(GetDlgItem(dialog, c.disabled), next);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, c.disabled)));
+        EXPECT_EQ(c.expectedFocus, GetDlgCtrlID(GetFocus()));
+        DestroyWindow(dialog);
+    }
 }

@@ -2,7 +2,8 @@
 // a second thread while the dialog's own modal loop handles it, and the focus
 // read back as the system keeps it. Tab and Shift+Tab reach every control of
 // the dialog and of the page on top, Ctrl+Tab and Ctrl+Shift+Tab switch
-// pages, mnemonics work, Enter is OK and Esc is Cancel.
+// pages, mnemonics work, Enter is OK and Esc is Cancel, also after a
+// diagnostic run started and stopped from the keyboard.
 #include "DialogFixture.h"
 #include "PriorityStore.h"
 #include "resource.h"
@@ -464,4 +465,73 @@ TEST_F(KeyboardTest, SpaceTicksTheTrayBoxAndEnterAndEscThenHideToTheTray)
     for (const Step& step : steps)
         EXPECT_TRUE(step.done) << step.what;
     EXPECT_EQ(IDCANCEL, result);
+}
+
+TEST_F(KeyboardTest, TheKeyboardStaysWithTheDialogThroughATestRun)
+{
+    // A run started with Space on "Test Chip" that passes, fails, or is
+    // stopped with Space on "Stop Testing" (its one test is long enough to be
+    // stopped); then Tab, Ctrl+Tab and Enter or Esc, as they work before it.
+    enum Outcome { PASSED, FAILED, STOPPED };
+    struct Case {
+        Outcome outcome;
+        const char* test;
+        const char* log;
+        WORD key;
+        INT_PTR expected;
+    } cases[] = {
+        { PASSED, "test=7:0\n", "Diagnostic test passed.", VK_RETURN, IDOK },
+        { PASSED, "test=7:0\n", "Diagnostic test passed.", VK_ESCAPE, IDCANCEL },
+        { FAILED, "test=7:9\n", "", VK_RETURN, IDOK },
+        { FAILED, "test=7:9\n", "", VK_ESCAPE, IDCANCEL },
+        { STOPPED, "test=7:0:3000\ntest=8:0\n", "Diagnostic test aborted.", VK_RETURN, IDOK },
+        { STOPPED, "test=7:0:3000\ntest=8:0\n", "Diagnostic test aborted.", VK_ESCAPE, IDCANCEL },
+    };
+    SetNicDlls("SIMA.DLL");
+    for (const Case& c : cases) {
+        SetScenario("SIMA", std::string("adapter=A\n") + c.test);
+        struct Seen {
+            std::string duringRun = "(not seen)";
+            std::string afterRun;
+            std::string log;
+            std::string afterTab;
+            int pageAfterCtrlTab = -1;
+            bool ended = false;
+        } seen;
+        INT_PTR result = RunTyping([&](Typist& typist) {
+            typist.ShowPage(1);
+            HWND page = typist.Page();
+            HWND start = GetDlgItem(page, IDC_TEST_CHIP);
+            HWND stop = GetDlgItem(page, IDC_STOP_TESTING);
+            HWND log = GetDlgItem(page, IDC_TEST_LOG);
+            typist.Place(start);
+            typist.Press(VK_SPACE);
+            if (c.outcome == STOPPED) {
+                WaitFor([&] { return IsWindowEnabled(stop); });
+                WaitFor([&] { return typist.Focus() != start; });
+                seen.duringRun = Name(typist.Focus());
+                typist.Press(VK_SPACE);
+            }
+            WaitFor([&] { return IsWindowEnabled(start) && !WindowText(log).empty(); });
+            typist.Settle();
+            seen.afterRun = Name(typist.Focus());
+            seen.log = WindowText(log);
+            seen.afterTab = Name(typist.PressAndFollowFocus(VK_TAB));
+            seen.pageAfterCtrlTab = typist.PressAndFollowPage(VK_TAB, { VK_CONTROL });
+            typist.Press(c.key);
+            seen.ended = WaitFor([&] { return typist.DialogEnded(); });
+        });
+        SCOPED_TRACE(std::string(c.test) + (c.key == VK_RETURN ? " then Enter" : " then Esc"));
+        if (c.outcome == STOPPED) {
+            EXPECT_EQ("Button " + std::to_string(IDC_STOP_TESTING), seen.duringRun);
+        }
+        if (*c.log) {
+            EXPECT_EQ(c.log, seen.log);
+        }
+        EXPECT_EQ("Button " + std::to_string(IDC_TEST_CHIP), seen.afterRun) << "where the run's end left the focus";
+        EXPECT_EQ("RICHEDIT " + std::to_string(IDC_TEST_LOG), seen.afterTab) << "Tab after the run";
+        EXPECT_EQ(2, seen.pageAfterCtrlTab) << "Ctrl+Tab after the run";
+        EXPECT_TRUE(seen.ended);
+        EXPECT_EQ(c.expected, result);
+    }
 }

@@ -624,3 +624,40 @@ TEST_F(PrioritiesPageTest, EntriesBeyondTheDriversTableAreToldOnThePageAndByOk)
     ASSERT_EQ(256u, table.size());
     EXPECT_EQ("end", table.back());
 }
+
+TEST_F(PrioritiesPageTest, ButtonsDisabledForAUserWhoMayOnlyReadHandTheFocusOn)
+{
+    // The page shows the rules again, as the dialog has it do after an OK
+    // or a Cancel that hid it, while a button has the focus and the user may
+    // now only read: the focus moves on from the buttons that go.
+    const int TAB_ROW = -1;   // the sheet's tab row, which Tab reaches after the page's last button
+    struct Case {
+        int focused;
+        bool mayWrite;
+        int expectedFocus;
+    } cases[] = {
+        { IDC_COS_NEW, true, IDC_COS_NEW },
+        { IDC_COS_NEW, false, TAB_ROW },
+        { IDC_COS_OFF, false, TAB_ROW },
+        { IDC_COS_LIST, false, IDC_COS_LIST },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.focused) + (c.mayWrite ? ", a user who may write" : ", a user who may only read"));
+        RunDialog([&](CDiagDialog& dialog) {
+            HWND page = OpenPage(dialog);
+            HWND focused = GetDlgItem(page, c.focused);
+            SendMessageA(dialog.m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focused), TRUE);
+            ASSERT_EQ(focused, GetFocus());
+            std::unique_ptr<ReadOnlyKey> readOnly;
+            if (!c.mayWrite)
+                readOnly = std::make_unique<ReadOnlyKey>(COS_KEY_PATH);
+            Probe(dialog).Rules().FreePriorities();
+            Probe(dialog).Rules().LoadPriorities();
+            Probe(dialog).PriorityPage().ShowRules();
+            EXPECT_EQ(c.mayWrite, IsWindowEnabled(GetDlgItem(page, IDC_COS_NEW)) != FALSE);
+            HWND expected = c.expectedFocus == TAB_ROW ? Probe(dialog).Sheet().GetTabControl()
+                                                       : GetDlgItem(page, c.expectedFocus);
+            EXPECT_EQ(expected, GetFocus()) << "the focus is on control " << GetDlgCtrlID(GetFocus());
+        });
+    }
+}

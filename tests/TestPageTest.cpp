@@ -298,3 +298,32 @@ TEST_F(TestPageTest, ProgressAndEndThatBelongToNoRunChangeNothing)
         EXPECT_TRUE(watcher.Texts().empty());
     });
 }
+
+TEST_F(TestPageTest, TheFocusGoesToStopTestingWhileARunGoesOnAndBackToTestChipAfter)
+{
+    struct Case {
+        const char* tests;
+        bool stopped;   // with "Stop Testing", during the first test
+    } cases[] = {
+        { "test=7:0\n", false },
+        { "test=7:9\n", false },
+        { "test=7:0:400\ntest=8:0\n", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tests);
+        SetScenario("SIMA", std::string("adapter=A\n") + c.tests);
+        RunDialog([&](CDiagDialog& dialog) {
+            HWND page = OpenDiagnostics(dialog);
+            HWND start = GetDlgItem(page, IDC_TEST_CHIP);
+            HWND stop = GetDlgItem(page, IDC_STOP_TESTING);
+            SendMessageA(dialog.m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(start), TRUE);
+            ASSERT_EQ(start, GetFocus());
+            Click(page, IDC_TEST_CHIP);
+            EXPECT_EQ(stop, GetFocus()) << "while the run goes on";
+            if (c.stopped)
+                Click(page, IDC_STOP_TESTING);
+            ASSERT_TRUE(WaitForIdle(page));
+            EXPECT_EQ(start, GetFocus()) << "after the run";
+        });
+    }
+}
