@@ -6,12 +6,17 @@
 // whatever an outside writer, a refused write or a cut-short OK did between.
 //
 // The input: a byte of flags (the platform in bits 0-1: Windows 7, NT 4.0,
-// Windows 98; bit 2: prioritisation on; bit 3: a stored stamps value
-// follows), a count of adapter keys (at most 6), each with its name, whether
-// it is the driver's, and up to 8 values (a name chosen or given, a type, the
-// data); the stamps value's text; a count of rules (at most 16, as in
-// rule_merge); the change of the first OK that is refused (0: none) and the
-// one it is cut short at (0: none); then up to 4 outside changes.
+// Windows 98, Windows 10; bit 2: prioritisation on; bit 3: a stored stamps
+// value follows), a count of adapter keys (at most 6), each with its name, a
+// byte of its kind (bit 0: of the driver's family; bit 1, on NT 4.0: the
+// driver's own service key; bit 2: the section stored as binary), elsewhere
+// than on NT 4.0 its InfSection text (after "ZRL58XX" for the family's), and
+// up to 8 values (a name chosen or given, a type, the data); the stamps
+// value's text; a count of rules (at most 16, as in rule_merge); the change
+// of the first OK that is refused (0: none) and the one it is cut short at
+// (0: none); then up to 4 outside changes, each an adapter, a value name, a
+// byte of what is done (bit 0: to the stamps instead; bit 1: deleted, else
+// written with the type in bits 2-4) and the data.
 #include "ApplyPriorities.h"
 #include "CosKeys.h"
 #include "FuzzInput.h"

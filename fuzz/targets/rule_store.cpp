@@ -11,10 +11,10 @@
 // The input: the CoS key (a count of subkeys, each a name and its values; the
 // switch; up to 4 raw values of the key, such as staged entries), a byte of
 // flags (bit 0: the user may write; bit 1: values listed newest first; bit
-// 2: a second opening stores first, cut short where the input says), the
-// changes of the opening (and of the second one), the change at which the
-// store is cut short (0: every cut, one after another), and the change that
-// is refused (0: none).
+// 2: a second opening stores first), the changes of the opening (then those
+// of the second one and the change its store is cut short at), the change at
+// which the opening's store is cut short (0: every cut, one after another),
+// and the change that is refused (0: none).
 #include "FuzzInput.h"
 #include "PriorityList.h"
 #include "PriorityStore.h"
