@@ -101,6 +101,9 @@ public: \
 
 #define ON_MESSAGE(message, handler) { message, 0, 0, &afx::ThunkMessage<handler> },
 #define ON_THREAD_MESSAGE(message, handler) { message, 0, 0, &afx::ThunkMessage<handler> },
+// A message whose number the system gives out at run time (RegisterWindowMessage);
+// the table takes it when it is first looked at.
+#define ON_REGISTERED_MESSAGE(message, handler) { message, 0, 0, &afx::ThunkMessage<handler> },
 #define ON_COMMAND(id, handler) { WM_COMMAND, 0, id, &afx::ThunkVoid<handler> },
 #define ON_CONTROL(code, id, handler) { WM_COMMAND, code, id, &afx::ThunkVoid<handler> },
 #define ON_BN_CLICKED(id, handler) ON_CONTROL(BN_CLICKED, id, handler)

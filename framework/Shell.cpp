@@ -18,3 +18,14 @@ HINSTANCE AfxShellExecute(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameter
         return reinterpret_cast<HINSTANCE>(SE_ERR_DLLNOTFOUND);
     return execute(owner, verb, file, parameters, directory, show);
 }
+
+UINT AfxTaskbarCreatedMessage()
+{
+    // A failed registration gives a number above the range of window
+    // messages, which no window is ever sent.
+    static const UINT message = [] {
+        UINT registered = RegisterWindowMessageA("TaskbarCreated");
+        return registered ? registered : 0xFFFFFFFFu;
+    }();
+    return message;
+}

@@ -9,3 +9,7 @@
 BOOL AfxShellNotifyIcon(DWORD message, NOTIFYICONDATAA* data);
 // ShellExecuteA; SE_ERR_DLLNOTFOUND when the shell library cannot be loaded.
 HINSTANCE AfxShellExecute(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT show);
+
+// The message the shell sends every top-level window when it has started (again),
+// with no notification-area icons: "TaskbarCreated". Registered on first use.
+UINT AfxTaskbarCreatedMessage();

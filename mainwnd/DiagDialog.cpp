@@ -11,12 +11,14 @@
 #include "RegistryKey.h"
 #include "ScreenScale.h"
 #include "SheetFit.h"
+#include "Shell.h"
 #include "resource.h"
 
 BEGIN_MESSAGE_MAP(CDiagDialog, CDialog)
     ON_WM_PAINT()
     ON_LBN_SELCHANGE(IDC_CARD_LIST, &CDiagDialog::OnAdapterSelChange)
     ON_MESSAGE(WM_TRAY_CALLBACK, &CDiagDialog::OnTrayCallback)
+    ON_REGISTERED_MESSAGE(AfxTaskbarCreatedMessage(), &CDiagDialog::OnTaskbarCreated)
     ON_WM_SYSCOMMAND()
     ON_BN_CLICKED(IDC_TRAY_CHECK, &CDiagDialog::OnTrayCheck)
     ON_COMMAND(ID_TRAY_OPEN, &CDiagDialog::OnTrayOpen)
@@ -391,6 +393,17 @@ LRESULT CDiagDialog::OnTrayCallback(WPARAM id, LPARAM mouseMessage)
     if (mouseMessage == WM_MOUSEMOVE)
         RefreshTrayIcon();
     return m_trayIcon.HandleTrayEvent(id, mouseMessage);
+}
+
+LRESULT CDiagDialog::OnTaskbarCreated(WPARAM, LPARAM)
+{
+    // While the dialog is hidden the icon is the only way back to it: it
+    // returns as soon as the shell has started again, not with the
+    // monitor's next tick; so does one lost before, while the monitor runs.
+    m_trayIcon.AddAgain();
+    if (!m_trayIcon.IsShown() && m_trayTimer != 0)
+        RefreshTrayIcon();
+    return 0;
 }
 
 void CDiagDialog::HideToTray()

@@ -57,6 +57,8 @@ protected:
     void OnSysCommand(UINT id, LPARAM lParam);
     void OnTrayCheck();
     LRESULT OnTrayCallback(WPARAM id, LPARAM mouseMessage);
+    // The shell has started again, without the icon.
+    LRESULT OnTaskbarCreated(WPARAM, LPARAM);
 
 private:
     // The tests' one view of these members (tests/support/DialogProbe.h).

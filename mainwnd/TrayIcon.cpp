@@ -40,15 +40,34 @@ BOOL CTrayIcon::SetIconAndTip(HICON icon, LPCSTR tip)
     }
     if (tip)
         lstrcpynA(m_record.szTip, tip, TIP_SIZE);
-    if (m_record.szTip[0])
-        m_record.uFlags |= NIF_TIP;
-    if (m_record.uCallbackMessage && m_record.hWnd)
-        m_record.uFlags |= NIF_MESSAGE;
+    m_record.uFlags |= RecordFlags();
 
     BOOL result = AfxShellNotifyIcon(operation, &m_record);
     // After a removal or any failure the icon counts as not shown, so the
     // next icon is added afresh.
     if (operation == NIM_DELETE || !result)
+        m_record.hIcon = nullptr;
+    return result;
+}
+
+UINT CTrayIcon::RecordFlags() const
+{
+    UINT flags = 0;
+    if (m_record.szTip[0])
+        flags |= NIF_TIP;
+    if (m_record.uCallbackMessage && m_record.hWnd)
+        flags |= NIF_MESSAGE;
+    return flags;
+}
+
+BOOL CTrayIcon::AddAgain()
+{
+    if (!IsShown())
+        return TRUE;
+    m_record.uFlags = NIF_ICON | RecordFlags();
+    // A shell that kept the icon refuses to add it twice: then it is changed.
+    BOOL result = AfxShellNotifyIcon(NIM_ADD, &m_record) || AfxShellNotifyIcon(NIM_MODIFY, &m_record);
+    if (!result)
         m_record.hIcon = nullptr;
     return result;
 }

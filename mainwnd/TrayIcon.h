@@ -20,6 +20,9 @@ public:
     // was nothing to do.
     BOOL SetIconAndTip(HICON icon, LPCSTR tip);
     BOOL RemoveIcon() { return SetIconAndTip(nullptr, nullptr); }
+    // The shell started again and lost every icon: a shown icon is added
+    // again as it was. Returns the system's answer, or TRUE when none is shown.
+    BOOL AddAgain();
     // A mouse event on the icon: the menu on a right-button release, the
     // menu's first command on a left double click. 1 when handled.
     virtual LRESULT HandleTrayEvent(WPARAM id, LPARAM mouseMessage);
@@ -27,4 +30,8 @@ public:
     bool IsShown() const { return m_record.hIcon != nullptr; }
 
     NOTIFYICONDATAA m_record;
+
+private:
+    // What of the record a call hands to the shell.
+    UINT RecordFlags() const;
 };

@@ -1,7 +1,9 @@
-// The notification-area icon and the link monitor of the main dialog.
+// The notification-area icon and the link monitor of the main dialog, and the
+// icon's return when the shell starts again.
 #include "DialogFixture.h"
 #include "DialogProbe.h"
 #include "resource.h"
+#include "Shell.h"
 
 namespace {
 
@@ -198,4 +200,151 @@ TEST(TrayIconTest, AddModifyRemoveAndRecoverFromALostIcon)
     EXPECT_FALSE(tray.IsShown());
     EXPECT_TRUE(tray.RemoveIcon());
     window.DestroyWindow();
+}
+
+TEST(TrayIconTest, AddAgainBringsBackALostIconAndLeavesAKeptOneAsItIs)
+{
+    CWnd window;
+    RECT rect = { 0, 0, 10, 10 };
+    ASSERT_TRUE(window.CreateEx(0, "STATIC", "", WS_POPUP, rect, nullptr, 0));
+    HICON icon = LoadIconA(nullptr, MAKEINTRESOURCEA(32512) /* IDI_APPLICATION */);
+    CTrayIcon tray(IDR_TRAY);
+    tray.SetCallbackWindow(&window, WM_TRAY_CALLBACK);
+    EXPECT_TRUE(tray.AddAgain());   // nothing shown: nothing added
+    EXPECT_FALSE(tray.IsShown());
+
+    ASSERT_TRUE(tray.SetIconAndTip(icon, "tip"));
+    NOTIFYICONDATAA probe = tray.m_record;   // a change of nothing succeeds only for an icon the shell has
+    for (bool lost : { true, false }) {
+        SCOPED_TRACE(lost ? "the shell lost the icon" : "the shell kept the icon");
+        if (lost) {
+            ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, &probe));
+        }
+        EXPECT_TRUE(tray.AddAgain());
+        EXPECT_TRUE(tray.IsShown());
+        probe.uFlags = 0;
+        EXPECT_TRUE(Shell_NotifyIconA(NIM_MODIFY, &probe));
+        EXPECT_STREQ("tip", tray.m_record.szTip);
+    }
+    EXPECT_TRUE(tray.RemoveIcon());
+    EXPECT_FALSE(Shell_NotifyIconA(NIM_MODIFY, &probe));
+    window.DestroyWindow();
+}
+
+namespace {
+
+// The notification area as this Wine shows it on a display without one of
+// its own: a "Wine System Tray" window, each icon a child window of it with
+// a tooltip window that the tray owns.
+HWND ShellTray()
+{
+    return FindWindowA("__winex11_standalone_tray", nullptr);
+}
+
+// The window that shows the one icon in the notification area; null when it shows none.
+HWND ShellIconWindow()
+{
+    return FindWindowExA(ShellTray(), nullptr, "__winex11_tray_icon", nullptr);
+}
+
+struct ShownTip {
+    HWND tray;
+    std::string text;
+};
+
+BOOL CALLBACK FindShownTip(HWND window, LPARAM found)
+{
+    auto* tip = reinterpret_cast<ShownTip*>(found);
+    char className[32] = "";
+    GetClassNameA(window, className, sizeof className);
+    if (strcmp(className, "tooltips_class32") != 0 || GetWindow(window, GW_OWNER) != tip->tray || !IsWindowVisible(window))
+        return TRUE;
+    char text[128] = "";
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 1000, &copied);
+    tip->text = text;
+    return FALSE;
+}
+
+// Rests the pointer on the icon, as a user does, and reads the tip the
+// notification area shows then; "" when none shows within ten seconds.
+std::string TipShownOver(HWND icon)
+{
+    RECT place;
+    GetWindowRect(icon, &place);
+    SetCursorPos((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+    INPUT nudge = {};
+    nudge.type = INPUT_MOUSE;
+    nudge.mi.dx = 1;
+    nudge.mi.dwFlags = MOUSEEVENTF_MOVE;
+    SendInput(1, &nudge, sizeof nudge);
+    ShownTip tip { ShellTray(), "" };
+    for (DWORD end = GetTickCount() + 10000; tip.text.empty() && static_cast<LONG>(end - GetTickCount()) > 0;) {
+        PumpMessages(50);   // the icon tells the dialog that the pointer rests on it
+        EnumWindows(&FindShownTip, reinterpret_cast<LPARAM>(&tip));
+    }
+    return tip.text;
+}
+
+// Double-clicks the middle of window with the left mouse button, as a user does.
+void DoubleClick(HWND window)
+{
+    RECT place;
+    GetWindowRect(window, &place);
+    SetCursorPos((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+    std::vector<INPUT> clicks;
+    for (DWORD flags : { MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP }) {
+        INPUT click = {};
+        click.type = INPUT_MOUSE;
+        click.mi.dwFlags = flags;
+        clicks.push_back(click);
+    }
+    SendInput(static_cast<UINT>(clicks.size()), clicks.data(), sizeof(INPUT));
+}
+
+} // namespace
+
+TEST_F(TrayTest, TheIconComesBackAtOnceWhenTheShellStartsAgain)
+{
+    // The shell, started again, has lost every icon and tells every
+    // top-level window so: the dialog hidden to the tray hears it sent to
+    // itself and among all windows.
+    enum Delivery { TO_THE_DIALOG, TO_EVERY_WINDOW };
+    for (Delivery delivery : { TO_THE_DIALOG, TO_EVERY_WINDOW }) {
+        SCOPED_TRACE(delivery == TO_THE_DIALOG ? "sent to the dialog" : "sent to every top-level window");
+        SetScenario("SIMA", "adapter=A\nsent=3\nreceived=4\n");
+        RunDialog([&](CDiagDialog& dialog) {
+            ClickTrayBox(dialog);
+            SendMessageA(dialog.m_hWnd, WM_COMMAND, IDCANCEL, 0);
+            ASSERT_FALSE(IsWindowVisible(dialog.m_hWnd));
+            ASSERT_NE(nullptr, ShellIconWindow());
+
+            // The icon goes behind the program's back.
+            NOTIFYICONDATAA lost = {};
+            lost.cbSize = NOTIFYICONDATAA_V1_SIZE;
+            lost.hWnd = dialog.m_hWnd;
+            lost.uID = IDR_TRAY;
+            ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, &lost));
+            ASSERT_EQ(nullptr, ShellIconWindow());
+
+            if (delivery == TO_THE_DIALOG) {
+                SendMessageA(dialog.m_hWnd, AfxTaskbarCreatedMessage(), 0, 0);
+            } else {
+                DWORD_PTR answer = 0;
+                SendMessageTimeoutA(HWND_BROADCAST, AfxTaskbarCreatedMessage(), 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+            }
+            // Back when the message has been handled, not with the monitor's next tick.
+            HWND icon = ShellIconWindow();
+            ASSERT_NE(nullptr, icon) << "no icon in the notification area";
+            NOTIFYICONDATAA there = lost;   // changing nothing succeeds only for an icon the shell has
+            EXPECT_TRUE(Shell_NotifyIconA(NIM_MODIFY, &there));
+            EXPECT_EQ("3 tx/4 rx", TipShownOver(icon));
+
+            DoubleClick(icon);
+            for (DWORD end = GetTickCount() + 10000; !IsWindowVisible(dialog.m_hWnd) && static_cast<LONG>(end - GetTickCount()) > 0;)
+                PumpMessages(20);
+            EXPECT_TRUE(IsWindowVisible(dialog.m_hWnd)) << "the double click did not bring the dialog back";
+            CheckDlgButton(dialog.m_hWnd, IDC_TRAY_CHECK, BST_UNCHECKED);
+        });
+    }
 }
