@@ -7,6 +7,7 @@
 // Wine prefix of its own.
 #include "DialogFixture.h"
 #include "DialogProbe.h"
+#include "Kr220NicResource.h"
 #include "ScreenScale.h"
 #include "resource.h"
 #include <algorithm>
@@ -123,7 +124,76 @@ protected:
     ScratchRegistryKey m_cos;
 };
 
+// The main dialog with the shipped plug-in, whose Status page is the sheet's last.
+class StatusPageDpiTest : public DialogFixture {
+protected:
+    StatusPageDpiTest() { SetNicDlls("KR220NIC.DLL"); }
+};
+
+// The width the control's text takes on one line in the control's font.
+int TextWidth(HWND control)
+{
+    std::string text = WindowText(control);
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    RECT box = { 0, 0, 0, 0 };
+    DrawTextA(dc, text.c_str(), -1, &box, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return box.right;
+}
+
 } // namespace
+
+TEST_F(StatusPageDpiTest, StatusPageIsWholeAndItsValuesFitTheirPlaces)
+{
+    RunDialog([&](CDiagDialog& dialog) {
+        CPropertyPage* nicPage = Probe(dialog).NicPage();
+        ASSERT_NE(nullptr, nicPage);
+        CPropertySheet& sheet = Probe(dialog).Sheet();
+        sheet.SetActivePage(sheet.GetPageIndex(nicPage));
+        PumpMessages(100);
+        HWND page = nicPage->m_hWnd;
+        ASSERT_NE(nullptr, page);
+        EXPECT_EQ("Status", WindowText(page));
+
+        HWND tab = sheet.GetTabControl();
+        RECT area;
+        GetClientRect(tab, &area);
+        SendMessageA(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+        MapWindowPoints(tab, nullptr, reinterpret_cast<POINT*>(&area), 2);
+        EXPECT_TRUE(Inside(ScreenRect(page), area)) << Describe(ScreenRect(page)) << " leaves " << Describe(area);
+        ExpectChildrenInside(page, "Status page");
+
+        // Every value of one line shows whole: the longest the page gives
+        // (a MAC address, "Not connected", a count of bytes) fit too.
+        struct Value {
+            int id;
+            const char* longest;
+        } values[] = {
+            { IDC_STATUS_LINK, "Not connected" },      { IDC_STATUS_MTU, "Not available" },
+            { IDC_STATUS_TYPE, "Wireless LAN" },       { IDC_STATUS_MAC, "DD:DD:DD:DD:DD:DD" },
+            { IDC_STATUS_SPEED, "Receive 866.7 Mbps, transmit 866.7 Mbps" },
+            { IDC_STATUS_BYTES_SENT, "999,999,999,999" }, { IDC_STATUS_BYTES_RECEIVED, "999,999,999,999" },
+            { IDC_STATUS_RATE_SENT, "Not measured" }, { IDC_STATUS_RATE_RECEIVED, "Not measured" },
+        };
+        for (const Value& value : values) {
+            HWND control = GetDlgItem(page, value.id);
+            RECT client;
+            GetClientRect(control, &client);
+            EXPECT_LE(TextWidth(control), client.right) << "control " << value.id << " \"" << WindowText(control) << "\"";
+            SetWindowTextA(control, value.longest);
+            EXPECT_LE(TextWidth(control), client.right) << "control " << value.id << " \"" << value.longest << "\"";
+        }
+        // The graph keeps its place's size: 104 x 38 dialog units.
+        RECT graph;
+        GetClientRect(GetDlgItem(page, IDC_STATUS_GRAPH), &graph);
+        RECT units = { 0, 0, 104, 38 };
+        MapDialogRect(page, &units);
+        EXPECT_EQ(units.right, graph.right);
+        EXPECT_EQ(units.bottom, graph.bottom);
+    });
+}
 
 TEST(DpiTest, RunsAtItsDpiAndIsDeclaredAware)
 {

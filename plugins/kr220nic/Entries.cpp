@@ -8,9 +8,11 @@
 #include "AdapterRecords.h"
 #include "NicState.h"
 #include "NicTests.h"
+#include "StatusSource.h"
 #include "Summary.h"
 #include "Text.h"
 #include "Kr220NicResource.h"
+#include <cstring>
 
 namespace {
 
@@ -126,9 +128,14 @@ int __cdecl RunTest(int test)
         if (test < 0 || test >= static_cast<int>(tests.size()))
             return static_cast<int>(IDS_NO_SUCH_TEST);
         AdapterEntry adapter;
-        if (!CNicState::Get().GetSelected(adapter))
+        int index;
+        if (!CNicState::Get().GetSelected(adapter, index))
             return static_cast<int>(IDS_NO_ADAPTER);
-        return static_cast<int>(RunNicTest(tests[static_cast<size_t>(test)], adapter.luid));
+        UINT result = RunNicTest(tests[static_cast<size_t>(test)], adapter.luid);
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        CStatusRecords::Get().RecordTest(index, tests, test, result, now);
+        return static_cast<int>(result);
     });
 }
 
@@ -159,6 +166,24 @@ int __cdecl LinkState()
     return AfxContained(0, [] {
         MIB_IF_ROW2 row;
         return ReadSelectedRow(row) && row.OperStatus == IfOperStatusUp ? 1 : 0;
+    });
+}
+
+// Beyond the contract, looked up by name: the Status sections of adapter
+// number card as text (json 0) or JSON (json 1), UTF-8 and NUL-terminated.
+// Gives the size needed, the NUL included, and writes only into a buffer of
+// at least that size; 0 for an adapter that is not listed.
+int __cdecl NicStatusReport(int card, int json, char* buffer, int capacity)
+{
+    return AfxContained(0, [&] {
+        StatusFacts facts;
+        if (!ReadStatusFacts(card, facts))
+            return 0;
+        std::string report = json ? StatusReportJson(facts) : StatusReportText(facts);
+        const int needed = static_cast<int>(report.size() + 1);
+        if (buffer && capacity >= needed)
+            memcpy(buffer, report.c_str(), report.size() + 1);
+        return needed;
     });
 }
 

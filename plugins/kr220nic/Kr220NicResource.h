@@ -3,12 +3,30 @@
 #pragma once
 
 #define IDB_CARD                 101
-#define IDD_ADDRESSES            201
+#define IDD_STATUS               201
 
-// Address page controls
-#define IDC_UNICAST_LIST         1001
-#define IDC_GATEWAY_LIST         1002
-#define IDC_DNS_LIST             1003
+// Status page controls
+#define IDC_STATUS_LINK          1001
+#define IDC_STATUS_SPEED         1002
+#define IDC_STATUS_TYPE          1003
+#define IDC_STATUS_MTU           1004
+#define IDC_STATUS_MAC           1005
+#define IDC_STATUS_BYTES_SENT    1010
+#define IDC_STATUS_BYTES_RECEIVED 1011
+#define IDC_STATUS_FRAMES_SENT   1012
+#define IDC_STATUS_FRAMES_RECEIVED 1013
+#define IDC_STATUS_ERRORS_SENT   1014
+#define IDC_STATUS_ERRORS_RECEIVED 1015
+#define IDC_STATUS_DISCARDS_SENT 1016
+#define IDC_STATUS_DISCARDS_RECEIVED 1017
+#define IDC_STATUS_RATE_SENT     1018
+#define IDC_STATUS_RATE_RECEIVED 1019
+#define IDC_STATUS_GRAPH         1020
+#define IDC_STATUS_SCALE         1021
+#define IDC_STATUS_ADDRESSES     1030
+#define IDC_STATUS_LAST_RUN      1031
+#define IDC_STATUS_COPY          1040
+#define IDC_STATUS_SAVE          1041
 
 // Messages
 #define IDS_NO_ADAPTER           2001
@@ -40,3 +58,4 @@
 #define IDS_DNS_SILENT           2212
 #define IDS_DNS_REFUSES          2213
 #define IDS_DNS_UNCHECKED        2214
+#define IDS_ADDRESS_AUTOMATIC    2215

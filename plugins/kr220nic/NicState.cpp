@@ -1,5 +1,5 @@
 #include "NicState.h"
-#include "AddressPage.h"
+#include "StatusPage.h"
 #include <new>
 
 namespace {
@@ -40,10 +40,17 @@ bool CNicState::GetAdapter(int index, AdapterEntry& adapter)
 
 bool CNicState::GetSelected(AdapterEntry& adapter)
 {
+    int index;
+    return GetSelected(adapter, index);
+}
+
+bool CNicState::GetSelected(AdapterEntry& adapter, int& index)
+{
     CLock lock(m_lock);
     if (m_selected < 0)
         return false;
     adapter = m_adapters[static_cast<size_t>(m_selected)];
+    index = m_selected;
     return true;
 }
 
@@ -105,7 +112,7 @@ CPropertyPage* CNicState::GetSelectedPage()
         return nullptr;
     CPropertyPage*& page = m_pages[static_cast<size_t>(m_selected)];
     if (!page)
-        page = new (std::nothrow) CAddressPage(m_adapters[static_cast<size_t>(m_selected)].luid);
+        page = new (std::nothrow) CStatusPage(m_selected, m_adapters[static_cast<size_t>(m_selected)]);
     return page;
 }
 

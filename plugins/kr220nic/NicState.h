@@ -25,6 +25,8 @@ public:
     bool GetAdapter(int index, AdapterEntry& adapter);
     // A copy of the selected adapter; false when none is selected.
     bool GetSelected(AdapterEntry& adapter);
+    // The same with the adapter's number.
+    bool GetSelected(AdapterEntry& adapter, int& index);
     // The system's names (GUIDs) of all listed adapters.
     std::vector<std::string> GetInstanceIds();
 

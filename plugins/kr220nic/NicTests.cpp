@@ -2,6 +2,7 @@
 #include "AdapterRecords.h"
 #include "LoopbackEcho.h"
 #include "PathTests.h"
+#include "StatusText.h"
 #include <ipifcons.h>
 #include "Kr220NicResource.h"
 
@@ -25,7 +26,13 @@ UINT TestAddress(const NET_LUID& adapter)
     const IP_ADAPTER_ADDRESSES* found = records.Find(adapter);
     if (!found)
         return IDS_ADAPTER_GONE;
-    return found->FirstUnicastAddress ? 0 : IDS_NO_ADDRESS;
+    if (!found->FirstUnicastAddress)
+        return IDS_NO_ADDRESS;
+    // Addresses the system gave itself reach nothing past the link.
+    std::vector<std::string> addresses;
+    for (const IP_ADAPTER_UNICAST_ADDRESS* address = found->FirstUnicastAddress; address; address = address->Next)
+        addresses.push_back(FormatAddress(address->Address));
+    return OnlyAutomaticPrivate(addresses) ? IDS_ADDRESS_AUTOMATIC : 0;
 }
 
 const ULONG64 MIB_IF_ROW2::* const COUNTERS[] = {

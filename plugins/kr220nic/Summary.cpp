@@ -1,9 +1,9 @@
 #include "Summary.h"
 #include "AdapterDevices.h"
 #include "NicState.h"
+#include "StatusText.h"
 #include "Text.h"
 #include <cstdio>
-#include <ipifcons.h>
 
 namespace {
 
@@ -20,34 +20,6 @@ enum SummaryItem {
     ITEM_NOTICE,
     ITEM_DRIVER_LINE,
 };
-
-struct TypeName {
-    IFTYPE type;
-    const char* name;
-};
-
-const TypeName TYPE_NAMES[] = {
-    { IF_TYPE_ETHERNET_CSMACD, "Ethernet" },
-    { IF_TYPE_IEEE80211, "Wireless LAN" },
-    { IF_TYPE_SOFTWARE_LOOPBACK, "Loopback" },
-    { IF_TYPE_PPP, "PPP" },
-    { IF_TYPE_TUNNEL, "Tunnel" },
-    { IF_TYPE_ISO88025_TOKENRING, "Token Ring" },
-    { IF_TYPE_ATM, "ATM" },
-    { IF_TYPE_IEEE1394, "IEEE 1394" },
-    { IF_TYPE_OTHER, "Other" },
-};
-
-std::string TypeText(IFTYPE type)
-{
-    for (const TypeName& known : TYPE_NAMES) {
-        if (known.type == type)
-            return known.name;
-    }
-    char text[32];
-    snprintf(text, sizeof text, "Interface type %lu", static_cast<unsigned long>(type));
-    return text;
-}
 
 std::string SpeedText(ULONG64 bitsPerSecond)
 {
@@ -77,13 +49,7 @@ std::string MacText(const AdapterEntry& adapter)
 {
     if (adapter.macLength == 0)
         return NOT_AVAILABLE;
-    std::string text;
-    for (ULONG i = 0; i < adapter.macLength; ++i) {
-        char byte[4];
-        snprintf(byte, sizeof byte, i ? ":%02X" : "%02X", adapter.mac[i]);
-        text += byte;
-    }
-    return text;
+    return ::MacText(adapter.mac, adapter.macLength);
 }
 
 std::string KnownOrNotAvailable(const std::string& text)
