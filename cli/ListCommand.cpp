@@ -2,35 +2,13 @@
 #include "CardFacts.h"
 #include "Commands.h"
 #include "ExitCodes.h"
+#include "GeneralFacts.h"
 #include "Output.h"
 #include <map>
 
 namespace {
 
-// The General page's facts in the order it shows them, top to bottom, with
-// the frame drawn around them and the label beside each. The value of
-// summary index 9 only empties the page's notice line, and indices from 11
-// on are not shown; neither is listed.
-struct Fact {
-    const char* group;
-    int index;
-    const char* label;
-    const char* key;
-};
-const Fact FACTS[] = {
-    { "", 0, "Adapter Instance ID:", "instanceId" },
-    { "", 1, "Description:", "description" },
-    { "Driver Information", 6, "Image Path:", "imagePath" },
-    { "Driver Information", 7, "Version:", "driverVersion" },
-    { "Driver Information", 8, "Last modified:", "lastModified" },
-    { "Driver Information", 10, "", "copyright" },   // the unlabelled line below "Last modified:"
-    { "Adapter Information", 4, "Bus/Slot/Func:", "busSlotFunc" },
-    { "Adapter Information", 5, "Memory Address:", "memoryAddress" },
-    { "Adapter Information", 3, "MAC Address:", "macAddress" },
-    { "Adapter Information", 2, "Adapter Version:", "adapterVersion" },
-};
 const size_t LABEL_WIDTH = 24;
-const int BUS_POSITION_INDEX = 4;
 
 // The adapter's summary values by index, as its plug-in reports them.
 std::map<int, std::string> ReadSummary(const ListedAdapter& adapter)
@@ -43,7 +21,7 @@ std::map<int, std::string> ReadSummary(const ListedAdapter& adapter)
 void PrintFacts(const std::map<int, std::string>& values)
 {
     const char* group = "";
-    for (const Fact& fact : FACTS) {
+    for (const GeneralFact& fact : GENERAL_FACTS) {
         auto value = values.find(fact.index);
         // An unlabelled line without a value would print as blanks only.
         if (value == values.end() || (!*fact.label && value->second.empty()))
@@ -94,7 +72,7 @@ void AddBusNumbers(const std::map<int, std::string>& values, Json& facts)
 Json FactsJson(const std::map<int, std::string>& values)
 {
     Json facts = Json::object();
-    for (const Fact& fact : FACTS) {
+    for (const GeneralFact& fact : GENERAL_FACTS) {
         auto value = values.find(fact.index);
         facts[fact.key] = value == values.end() ? Json(nullptr) : Json(Utf8(value->second));
         if (fact.index == BUS_POSITION_INDEX)

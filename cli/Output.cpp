@@ -2,6 +2,7 @@
 #include "SystemText.h"
 #include "CommandLine.h"
 #include "Exception.h"
+#include "TextEncoding.h"
 #include <cstdio>
 #include <windows.h>
 
@@ -25,15 +26,7 @@ void PrintJson(const Json& document)
 
 std::string Utf8(const std::string& text)
 {
-    if (text.empty())
-        return text;
-    int wideLength = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(wideLength), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), wideLength);
-    int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), length, nullptr, nullptr);
-    return utf8;
+    return AnsiToUtf8(text);
 }
 
 std::string ExceptionLine(const CException* error)

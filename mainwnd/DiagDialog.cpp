@@ -4,7 +4,9 @@
 #include "AdapterSet.h"
 #include "Branding.h"
 #include "CardFacts.h"
+#include "DiagErr.h"
 #include "Guard.h"
+#include "ModulePath.h"
 #include "ModuleState.h"
 #include "NicCard.h"
 #include "PriorityStore.h"
@@ -12,6 +14,8 @@
 #include "ScreenScale.h"
 #include "SheetFit.h"
 #include "Shell.h"
+#include "SupportReport.h"
+#include <cstring>
 #include "resource.h"
 
 BEGIN_MESSAGE_MAP(CDiagDialog, CDialog)
@@ -22,6 +26,7 @@ BEGIN_MESSAGE_MAP(CDiagDialog, CDialog)
     ON_WM_SYSCOMMAND()
     ON_BN_CLICKED(IDC_TRAY_CHECK, &CDiagDialog::OnTrayCheck)
     ON_COMMAND(ID_TRAY_OPEN, &CDiagDialog::OnTrayOpen)
+    ON_REGISTERED_MESSAGE(RegisterWindowMessageA(SUPPORT_REPORT_MESSAGE), &CDiagDialog::OnSupportReport)
 END_MESSAGE_MAP()
 
 namespace {
@@ -418,4 +423,48 @@ void CDiagDialog::OnTrayOpen()
 {
     ShowWindow(SW_SHOW);
     SetForegroundWindow();
+}
+
+std::string CDiagDialog::SupportReportText()
+{
+    char programName[51];
+    if (ModuleBaseName(programName, 50) == 0)
+        lstrcpynA(programName, "kr220dia", sizeof programName);
+    CSupportReport report(programName, m_adapters);
+    // A run's plug-in keeps its adapter selected until the run has ended.
+    CNicCard* running = m_testPage.RunningCard();
+    for (int index = 0; index < m_adapters.CardCount(); ++index) {
+        CNicCard* card = m_adapters.Card(index);
+        CSupportReport::AdapterExtras extras;
+        if (running && card->m_dll == running->m_dll)
+            extras.factsNotRead = "a diagnostic run of this plug-in is in progress";
+        report.AddAdapter(*card, index, extras);
+    }
+    CNicCard* current = m_adapters.GetCurrentCard();
+    if (current && !(running && current->m_dll == running->m_dll)) {
+        try {
+            current->Select();
+        } catch (CDiagErr* e) {
+            // The pages tell of an adapter that cannot be selected when used.
+            e->Delete();
+        }
+    }
+    return report.Text();
+}
+
+LRESULT CDiagDialog::OnSupportReport(WPARAM capacity, LPARAM buffer)
+{
+    std::string text;
+    if (buffer && !m_askedReport.empty() && capacity > m_askedReport.size())
+        text.swap(m_askedReport);
+    else
+        text = SupportReportText();
+    size_t needed = text.size() + 1;
+    if (buffer && capacity >= needed) {
+        memcpy(reinterpret_cast<char*>(buffer), text.c_str(), needed);
+        m_askedReport.clear();
+    } else {
+        m_askedReport = text;
+    }
+    return static_cast<LRESULT>(needed);
 }

@@ -11,6 +11,7 @@
 #include "TestPage.h"
 #include "TrayIcon.h"
 #include "VersionPage.h"
+#include <string>
 
 class CAdapterSet;
 class CNicCard;
@@ -51,6 +52,10 @@ public:
     void OnTrayOpen();
     static void CALLBACK TrayTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
 
+    // The whole support report as text (UTF-8, CRLF): every adapter of every
+    // plug-in. The current adapter stays the selected one in its plug-in.
+    std::string SupportReportText();
+
 protected:
     void OnPaint();
     void OnAdapterSelChange();
@@ -59,6 +64,9 @@ protected:
     LRESULT OnTrayCallback(WPARAM id, LPARAM mouseMessage);
     // The shell has started again, without the icon.
     LRESULT OnTaskbarCreated(WPARAM, LPARAM);
+    // SUPPORT_REPORT_MESSAGE: the report's size with its NUL, written into
+    // buffer when capacity holds it.
+    LRESULT OnSupportReport(WPARAM capacity, LPARAM buffer);
 
 private:
     // The tests' one view of these members (tests/support/DialogProbe.h).
@@ -79,6 +87,9 @@ private:
     CTrayIcon m_trayIcon;
     HICON m_linkUpIcon = nullptr;
     HICON m_linkDownIcon = nullptr;
+    // The report whose size was last asked for, handed out by the call that
+    // gives room for it, so that the size told is the size written.
+    std::string m_askedReport;
 
     void AddSystemMenuItems();
     void CreateSheet();
@@ -101,6 +112,10 @@ private:
     bool HideInsteadOfEnding();
     void StartTrayTimer();
 };
+
+// Asked by an adapter's page of its root window (wParam: capacity in bytes,
+// lParam: a char buffer): the whole support report, as OnSupportReport says.
+constexpr char SUPPORT_REPORT_MESSAGE[] = "Kr220dia.SupportReport";
 
 // The icon's callback message, and the link monitor's timer and period.
 constexpr UINT WM_TRAY_CALLBACK = WM_USER + 12;

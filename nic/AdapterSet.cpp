@@ -31,6 +31,7 @@ int CAdapterSet::CollectAdapters(CNicDll* dll, const AdapterFound& found)
         if (result == 0)
             break;
         auto* card = new CNicCard(dll, index);
+        card->m_name = name.Text();
         m_cards.push_back(card);
         ++reported;
         found(*card, name.Text());

@@ -6,6 +6,10 @@
 namespace {
 
 const UINT HIGH_BIT = 0x80000000u;
+// A status report larger than this is no report: the plug-in is not believed.
+const int MAX_STATUS_REPORT = 1 << 20;
+// Times the size is asked again when the report grew between two calls.
+const int STATUS_REPORT_TRIES = 3;
 
 // "Cannot load string resource <id>" and the system's reason on the next line.
 CString MissingStringMessage(UINT id, DWORD error)
@@ -74,6 +78,27 @@ int CNicCard::GetTestName(int test)
         throw new CDiagErr(message);
     }
     return result;
+}
+
+bool CNicCard::ReadStatusReport(bool json, std::string& text)
+{
+    text.clear();
+    NicStatusReportFn report = m_dll->m_statusReport;
+    if (!report)
+        return false;
+    int needed = report(m_index, json ? 1 : 0, nullptr, 0);
+    for (int tries = 0; tries < STATUS_REPORT_TRIES && needed > 0 && needed <= MAX_STATUS_REPORT; ++tries) {
+        // One byte more than asked, and zeroed: the text ends inside the
+        // buffer whatever the plug-in writes.
+        std::string buffer(static_cast<size_t>(needed) + 1, '\0');
+        int now = report(m_index, json ? 1 : 0, buffer.data(), needed);
+        if (now > 0 && now <= needed) {
+            text.assign(buffer.c_str());
+            return !text.empty();
+        }
+        needed = now;
+    }
+    return false;
 }
 
 void CNicCard::AddLogText(const CString* text)

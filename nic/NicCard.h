@@ -4,6 +4,7 @@
 #pragma once
 #include "LogDocument.h"
 #include "NicDll.h"
+#include <string>
 
 class CPropertyPage;
 
@@ -26,10 +27,17 @@ public:
     int GetFramesSent() { return m_dll->m_entry.NumberFramesSent(); }
     int GetFramesReceived() { return m_dll->m_entry.NumberFramesReceived(); }
     int RestartNic() { return m_dll->m_entry.RestartNIC(); }
+    // The adapter's status sections from the plug-in's optional
+    // NicStatusReport: text (UTF-8, CRLF) or one JSON object. False, with
+    // text empty, when the plug-in has no such entry or tells nothing of
+    // this adapter. Needs no selection.
+    bool ReadStatusReport(bool json, std::string& text);
     // Hands a text to the adapter's log.
     void AddLogText(const CString* text);
 
     CLogDocument m_log;
+    // The name the plug-in gave the adapter when it was listed.
+    CString m_name;
     CNicDll* m_dll;   // not owned
     int m_index;
 };

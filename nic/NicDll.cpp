@@ -48,6 +48,9 @@ int CNicDll::Load(const CString& fileName)
         memcpy(reinterpret_cast<char*>(&m_entry) + row->offset, &address, sizeof address);
     }
 
+    m_statusReport = reinterpret_cast<NicStatusReportFn>(
+        reinterpret_cast<void*>(GetProcAddress(m_hModule, NIC_STATUS_REPORT_ENTRY)));
+
     int version = 0;
     m_entry.Version(&version);
     return 0;

@@ -26,6 +26,8 @@ public:
     HMODULE m_hModule = nullptr;
     CBitmap* m_picture = nullptr;
     NicEntryPoints m_entry;
+    // The optional NicStatusReport; null when the plug-in lacks it.
+    NicStatusReportFn m_statusReport = nullptr;
 };
 
 // The ";"-separated plug-in list from the registry value

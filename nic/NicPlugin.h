@@ -24,6 +24,7 @@ typedef int (__cdecl* NicIndexFn)(int index);
 typedef CPropertyPage* (__cdecl* NicGetTabFn)();
 typedef int (__cdecl* NicSummaryValueFn)(int item, char* value);
 typedef INT_PTR (__cdecl* NicUnusedFn)();
+typedef int (__cdecl* NicStatusReportFn)(int card, int json, char* buffer, int capacity);
 }
 
 // The resolved entry points; a member is null when the plug-in does not
@@ -89,3 +90,10 @@ extern const NicEntryRow NicEntryTable[46];
 // How many of the exports the program calls, and their names.
 constexpr int NIC_REQUIRED_ENTRY_COUNT = 14;
 extern const LPCSTR NicRequiredEntries[NIC_REQUIRED_ENTRY_COUNT];
+
+// An optional export beyond the 45, looked up by name on its own: the
+// adapter's own status sections for the support report, as text (json 0:
+// UTF-8, CRLF) or as one JSON object (json 1). It returns the size needed,
+// NUL included, and writes only when capacity is at least that; 0 for an
+// unknown card. Plug-ins without it work exactly as before.
+constexpr char NIC_STATUS_REPORT_ENTRY[] = "NicStatusReport";

@@ -27,6 +27,10 @@ public:
     // before the adapters and plug-ins go.
     void EndRun();
 
+    // The adapter a run is going on, or whose end is still to be shown; null
+    // when there is none. Its plug-in must not be made to select another.
+    CNicCard* RunningCard() const { return m_worker.Waiting() ? m_worker.RunCard() : nullptr; }
+
     // "Test Chip": starts a run on the current adapter.
     void OnTestChip();
     // "Stop Testing", and the clean-up of every run: stops the worker (waiting

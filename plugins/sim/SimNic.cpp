@@ -330,6 +330,28 @@ int __cdecl NumberFramesReceived()
     });
 }
 
+// The optional status report; exported by the copy built as SIMSTAT.DLL only,
+// so the other copies are plug-ins without it. It answers as the scenario
+// says, for any adapter, selected or not.
+int __cdecl NicStatusReport(int card, int json, char* buffer, int capacity)
+{
+    return AfxContained<int>(0, [&]() -> int {
+        Lock lock;
+        EnsureScenario();
+        Record("NicStatusReport", card);
+        if (card < 0 || card >= static_cast<int>(g_scenario.adapters.size()))
+            return 0;
+        const SimAdapter& adapter = g_scenario.adapters[static_cast<size_t>(card)];
+        const std::string& text = json ? adapter.statusJson : adapter.statusText;
+        if (text.empty())
+            return 0;
+        int needed = static_cast<int>(text.size()) + 1;
+        if (buffer && capacity >= needed)
+            memcpy(buffer, text.c_str(), static_cast<size_t>(needed));
+        return needed;
+    });
+}
+
 #ifndef SIM_WITHOUT_LINKSTATE
 int __cdecl LinkState()
 {

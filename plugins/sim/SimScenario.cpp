@@ -83,6 +83,12 @@ SimScenario SimScenario::Parse(const std::string& text)
             if (parts.size() > 2)
                 test.durationMs = ParseNumber(parts[2]);
             adapter.tests.push_back(test);
+        } else if (key == "status") {
+            adapter.statusText.clear();
+            for (const std::string& part : Split(value, '|'))
+                adapter.statusText += part + "\r\n";
+        } else if (key == "statusjson") {
+            adapter.statusJson = value;
         } else if (key == "page") {
             adapter.hasPage = ParseNumber(value) != 0;
         }

@@ -11,6 +11,9 @@
 //   test=NAME:RESULT[:MS]    one test: TestName's and RunTest's results, and
 //                            how long RunTest takes (milliseconds)
 //   page=1                   GetNicTab gives a page for this adapter
+//   status=LINE|LINE|...     the text NicStatusReport gives (SIMSTAT.DLL only),
+//                            its lines joined by CRLF
+//   statusjson=TEXT          what it gives when asked for JSON, as written
 //
 // Numbers may be written in hex (0x80000007). Lines starting with # are ignored.
 #pragma once
@@ -35,6 +38,8 @@ struct SimAdapter {
     std::vector<bool> summaryHasText;
     std::vector<SimTest> tests;
     bool hasPage = false;
+    std::string statusText;   // empty: NicStatusReport knows nothing of it
+    std::string statusJson;
 };
 
 struct SimScenario {
