@@ -6,3 +6,4 @@ constexpr int EXIT_CODE_TEST_FAILED = 1;    // a test failed or a run was stoppe
 constexpr int EXIT_CODE_BAD_ARGUMENTS = 2;  // the usage is printed
 constexpr int EXIT_CODE_NO_ADAPTER = 3;     // no plug-in loaded or no adapter reported
 constexpr int EXIT_CODE_PLUGIN_ERROR = 4;   // the plug-in's text is on standard error
+constexpr int EXIT_CODE_REPORT_NOT_WRITTEN = 5;   // report --output: the file could not be written

@@ -1,5 +1,5 @@
-// kr220diag.exe: the adapters, their tests and their link state from the
-// command line, through the same plug-ins as the dialog. It takes no
+// kr220diag.exe: the adapters, their tests, their link state and the
+// support report from the command line, through the same plug-ins as the dialog. It takes no
 // single-instance lock, so it runs beside an open dialog.
 #include "AdapterSet.h"
 #include "Commands.h"
@@ -8,6 +8,7 @@
 #include "ExitCodes.h"
 #include "ListedAdapters.h"
 #include "Output.h"
+#include "PrimaryAdapter.h"
 #include <cstdio>
 
 namespace {
@@ -20,16 +21,19 @@ const char* CommandName(Command command)
     case Command::Test:
         return "test";
     case Command::Status:
+        return "status";
+    case Command::Report:
         break;
     }
-    return "status";
+    return "report";
 }
 
 int RunCommand(const Options& options)
 {
-    // For the test command a Ctrl+C, even one while the plug-ins load,
-    // counts as a stop; the others end at once.
-    if (options.command != Command::Test)
+    // For a run of tests (test, and report with its tests) a Ctrl+C, even one
+    // while the plug-ins load, counts as a stop; the others end at once.
+    bool runsTests = options.command == Command::Test || (options.command == Command::Report && !options.noTests);
+    if (!runsTests)
         EndProgramOnCtrlC();
     CAdapterSet loaded;
     CListedAdapters adapters(loaded);
@@ -52,6 +56,21 @@ int RunCommand(const Options& options)
         fprintf(stderr, "%s: %s\n\n%s", PROGRAM_NAME, reason.c_str(), UsageText().c_str());
         return EXIT_CODE_BAD_ARGUMENTS;
     }
+    if (options.primary) {
+        const ListedAdapter* primary = nullptr;
+        if (!FindPrimaryAdapter(adapters.All(), primary, reason)) {
+            std::string message = "--primary: " + reason;
+            PrintError(message);
+            if (options.json) {
+                PrintJson({ { "command", CommandName(options.command) },
+                            { "adapters", Json::array() },
+                            { "error", message },
+                            { "exitCode", EXIT_CODE_NO_ADAPTER } });
+            }
+            return EXIT_CODE_NO_ADAPTER;
+        }
+        chosen = { primary };
+    }
 
     switch (options.command) {
     case Command::List:
@@ -59,9 +78,11 @@ int RunCommand(const Options& options)
     case Command::Test:
         return RunTests(chosen, options);
     case Command::Status:
+        return ShowStatus(chosen, options);
+    case Command::Report:
         break;
     }
-    return ShowStatus(chosen, options);
+    return MakeReport(loaded, chosen, options);
 }
 
 } // namespace

@@ -20,8 +20,8 @@ enum class Outcome { Passed, Failed, PluginError, Stopped, NotTested, COUNT };
 // written when the next test starts or the run ends, once its outcome is known.
 class CTestLines {
 public:
-    CTestLines(const ListedAdapter& adapter, const Options& options, Json& entry)
-        : m_adapter(adapter), m_options(options), m_entry(entry)
+    CTestLines(const ListedAdapter& adapter, bool printLines, Json& entry)
+        : m_adapter(adapter), m_printLines(printLines), m_entry(entry)
     {
         m_entry["tests"] = Json::array();
     }
@@ -78,7 +78,7 @@ private:
         for (char& c : word)
             c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
         m_entry["tests"].push_back({ { "index", m_pending }, { "name", Utf8(m_pendingName) }, { "outcome", word } });
-        if (!m_options.json) {
+        if (m_printLines) {
             std::string column = outcome;
             column.resize(8, ' ');
             PrintLine("  " + column + m_pendingName);
@@ -87,7 +87,7 @@ private:
     }
 
     const ListedAdapter& m_adapter;
-    const Options& m_options;
+    bool m_printLines;
     Json& m_entry;
     int m_pending = -1;
     std::string m_pendingName;
@@ -133,12 +133,12 @@ bool RunOnWorker(CTestWorker& worker, CNicCard* card, CTestLines& lines)
     return ended;
 }
 
-Outcome TestAdapter(const ListedAdapter& adapter, const Options& options, Json& entry)
+Outcome TestAdapter(const ListedAdapter& adapter, bool printLines, Json& entry)
 {
-    CTestLines lines(adapter, options, entry);
+    CTestLines lines(adapter, printLines, entry);
     entry["result"] = nullptr;
     if (!SelectForCommand(adapter, entry)) {
-        if (!options.json)
+        if (printLines)
             PrintLine("  (plug-in error)");
         return Outcome::PluginError;
     }
@@ -167,12 +167,12 @@ Outcome TestAdapter(const ListedAdapter& adapter, const Options& options, Json& 
             resultText = "The plug-in names more than " + std::to_string(NIC_LIST_LIMIT) + " tests; only the first " +
                          std::to_string(NIC_LIST_LIMIT) + " ran, so this is no pass.";
         text = Utf8(resultText);
-        if (!options.json)
+        if (printLines)
             PrintLine("  Result: " + resultText);
     } catch (CDiagErr* e) {
         lines.PluginError(ExceptionLine(e));
         e->Delete();
-        if (!options.json)
+        if (printLines)
             PrintLine("  Result: (plug-in error)");
     }
     entry["result"] = { { "code", result }, { "passed", result == 0 && !cut }, { "text", text } };
@@ -208,38 +208,57 @@ std::string Counted(size_t count, const char* one, const char* many)
 
 } // namespace
 
-int RunTests(const AdapterChoice& adapters, const Options& options)
+TestRunTotals RunAdapterTests(const AdapterChoice& adapters, bool printLines, std::vector<Json>& entries)
 {
     // The worker posts to this thread: make its message queue now.
     MSG message;
     PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
 
     size_t counts[static_cast<int>(Outcome::COUNT)] = {};
-    Json list = Json::array();
+    entries.clear();
     for (const ListedAdapter* adapter : adapters) {
         Json entry = AdapterJson(*adapter);
         Outcome outcome = Outcome::NotTested;
         if (!CtrlCPressed()) {
-            if (!options.json)
+            if (printLines)
                 PrintLine(AdapterHeading(*adapter));
-            outcome = TestAdapter(*adapter, options, entry);
+            outcome = TestAdapter(*adapter, printLines, entry);
         }
         entry["outcome"] = OutcomeName(outcome);
         ++counts[static_cast<int>(outcome)];
-        list.push_back(entry);
+        entries.push_back(entry);
     }
-    bool stopped = CtrlCPressed();
 
-    size_t passed = counts[static_cast<int>(Outcome::Passed)];
-    size_t failed = counts[static_cast<int>(Outcome::Failed)];
-    size_t errors = counts[static_cast<int>(Outcome::PluginError)];
-    size_t stoppedRuns = counts[static_cast<int>(Outcome::Stopped)];
-    size_t notTested = counts[static_cast<int>(Outcome::NotTested)];
-    int exitCode = errors ? EXIT_CODE_PLUGIN_ERROR
-                   : passed == adapters.size() ? EXIT_CODE_PASSED
-                                               : EXIT_CODE_TEST_FAILED;
+    TestRunTotals totals;
+    totals.adapters = adapters.size();
+    totals.passed = counts[static_cast<int>(Outcome::Passed)];
+    totals.failed = counts[static_cast<int>(Outcome::Failed)];
+    totals.errors = counts[static_cast<int>(Outcome::PluginError)];
+    totals.stopped = counts[static_cast<int>(Outcome::Stopped)];
+    totals.notTested = counts[static_cast<int>(Outcome::NotTested)];
+    totals.ctrlC = CtrlCPressed();
+    totals.exitCode = totals.errors ? EXIT_CODE_PLUGIN_ERROR
+                      : totals.passed == adapters.size() ? EXIT_CODE_PASSED
+                                                         : EXIT_CODE_TEST_FAILED;
+    return totals;
+}
+
+int RunTests(const AdapterChoice& adapters, const Options& options)
+{
+    std::vector<Json> entries;
+    TestRunTotals totals = RunAdapterTests(adapters, !options.json, entries);
+    size_t passed = totals.passed;
+    size_t failed = totals.failed;
+    size_t errors = totals.errors;
+    size_t stoppedRuns = totals.stopped;
+    size_t notTested = totals.notTested;
+    bool stopped = totals.ctrlC;
+    int exitCode = totals.exitCode;
 
     if (options.json) {
+        Json list = Json::array();
+        for (Json& entry : entries)
+            list.push_back(std::move(entry));
         PrintJson({
             { "command", "test" },
             { "adapters", list },

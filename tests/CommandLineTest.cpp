@@ -392,9 +392,9 @@ TEST_F(CommandLineTest, BadArgumentsGiveAReasonTheUsageAndCodeTwo)
         const char* arguments;
         const char* expectedReason;
     } cases[] = {
-        { "", "a command is needed: list, test or status" },
+        { "", "a command is needed: list, test, status or report" },
         { "--json", "a command is needed" },
-        { "bogus", "unknown command \"bogus\"; the commands are list, test and status" },
+        { "bogus", "unknown command \"bogus\"; the commands are list, test, status and report" },
         { "--json bogus", "unknown command \"bogus\"" },
         { "list --frobnicate", "--frobnicate" },
         { "list test", "test" },
@@ -416,7 +416,7 @@ TEST_F(CommandLineTest, BadArgumentsGiveAReasonTheUsageAndCodeTwo)
         EXPECT_EQ("", result.out);
         EXPECT_EQ(0u, result.err.find("kr220diag.exe: ")) << result.err;
         EXPECT_NE(std::string::npos, result.err.find(c.expectedReason)) << result.err;
-        EXPECT_NE(std::string::npos, result.err.find("\nUsage: kr220diag.exe [--json] [--adapter N|NAME] list|test|status\n"))
+        EXPECT_NE(std::string::npos, result.err.find("\nUsage: kr220diag.exe [--json] [--adapter N|NAME | --primary] list|test|status|report\n"))
             << result.err;
     }
 }

@@ -20,6 +20,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 LAB = [os.path.join(ROOT, "scripts", "lab.sh")]
 SKIPPED = 77
 ADAPTER = "kr220c0"
+SECOND_ADAPTER = "kr220d0"
+SECOND_ADAPTER_PEER = "kr220d1"
 WINE = "/usr/lib/wine/wine64"
 TODAYS_TESTS = ["Link status", "IP address", "Frame counters", "Loopback echo"]
 ALL_TESTS = ["Link status", "IP address", "Default gateway", "DNS server", "Frame counters", "Loopback echo"]
@@ -79,6 +81,86 @@ def expect(case, diag, tests, outcomes, text=""):
     if not ok:
         failures.append(case)
         print(f"    expected {wanted}, result starting {text!r}\n    got      {got}, result {result!r}")
+
+
+def run_primary(diag, *command):
+    """The exit code and the adapters named by `--json COMMAND --primary`, and all it printed."""
+    done = in_client(WINE, diag, "--json", *command, "--primary")
+    try:
+        document = json.loads(done.stdout[done.stdout.index("{"):])
+        return done.returncode, [adapter["name"] for adapter in document["adapters"]], done.stdout
+    except (ValueError, KeyError, TypeError):
+        return done.returncode, None, done.stdout
+
+
+def expect_primary(case, diag, command, adapter, code=0):
+    """--primary picks adapter for command (a list of words) and ends with code."""
+    got_code, names, printed = run_primary(diag, *command)
+    ok = got_code == code and names == [adapter]
+    print(("passed  " if ok else "FAILED  ") + case)
+    if not ok:
+        failures.append(case)
+        print(f"    expected {[adapter]} and exit code {code}\n    got      {names} and {got_code}:\n{printed}")
+
+
+def expect_no_primary(case, diag, command):
+    """--primary finds no default route: it says so clearly and ends as when no adapter is found."""
+    done = in_client(WINE, diag, *command, "--primary")
+    ok = done.returncode == 3 and "--primary: this PC has no default route" in done.stdout
+    print(("passed  " if ok else "FAILED  ") + case)
+    if not ok:
+        failures.append(case)
+        print(f"    expected exit code 3 and the message\n    got      {done.returncode}:\n{done.stdout}")
+
+
+def expect_plugins_status(diag):
+    """The report holds the shipped plug-in's own status sections, with the run the report made first."""
+    case = "report: the adapter's status from the plug-in, with the report's own run"
+    done = in_client(WINE, diag, "--json", "report", "--adapter", ADAPTER)
+    try:
+        adapter = json.loads(done.stdout[done.stdout.index("{"):])["adapters"][0]
+        status, tests = adapter["status"], adapter["tests"]
+        ran = [test["name"] for test in status["lastRun"]["tests"]]
+        ok = done.returncode == 0 and "connection" in status and ran == ALL_TESTS and tests["outcome"] == "passed"
+    except (ValueError, KeyError, TypeError, IndexError):
+        ok = False
+    print(("passed  " if ok else "FAILED  ") + case)
+    if not ok:
+        failures.append(case)
+        print(f"    got exit code {done.returncode}:\n{done.stdout}")
+
+
+def check_primary(diag):
+    """--primary for test, status and report, as the default routes and their metrics change."""
+    expect_primary("--primary: the lab's adapter carries the only default route", diag, ["report", "--no-tests"],
+                   ADAPTER)
+    expect_primary("--primary: test runs the lab adapter's tests only", diag, ["test"], ADAPTER)
+    expect_primary("--primary: report runs its tests first", diag, ["report"], ADAPTER)
+    expect_primary("--primary: status", diag, ["status"], ADAPTER)
+    expect_plugins_status(diag)
+
+    # A second adapter in the client's namespace, a pair whose other end is
+    # there too: only its route is read, and nothing it might carry leaves
+    # the namespace. Each step must work, or the cases below mean nothing.
+    lab("exec", "ip", "link", "add", SECOND_ADAPTER, "type", "veth", "peer", "name", SECOND_ADAPTER_PEER)
+    lab("exec", "ip", "addr", "add", "198.51.100.2/24", "dev", SECOND_ADAPTER)
+    lab("exec", "ip", "link", "set", SECOND_ADAPTER_PEER, "up")
+    lab("exec", "ip", "link", "set", SECOND_ADAPTER, "up")
+    lab("exec", "ip", "route", "flush", "exact", "0.0.0.0/0")
+    lab("exec", "ip", "route", "add", "default", "via", "192.0.2.1", "metric", "20")
+    lab("exec", "ip", "route", "add", "default", "via", "198.51.100.1", "dev", SECOND_ADAPTER, "metric", "10")
+    expect_primary("--primary: the lower metric wins", diag, ["report", "--no-tests"], SECOND_ADAPTER)
+    expect_primary("--primary: status of the lower metric's adapter", diag, ["status"], SECOND_ADAPTER)
+    lab("exec", "ip", "route", "del", "default", "via", "198.51.100.1")
+    lab("exec", "ip", "route", "add", "default", "via", "198.51.100.1", "dev", SECOND_ADAPTER, "metric", "30")
+    expect_primary("--primary: the lab's adapter has the lower metric again", diag, ["report", "--no-tests"], ADAPTER)
+
+    lab("exec", "ip", "route", "flush", "exact", "0.0.0.0/0")
+    in_client("ip", "-6", "route", "flush", "exact", "::/0")
+    for command in (["report", "--no-tests"], ["test"], ["status"]):
+        expect_no_primary(f"--primary without a default route: {command[0]}", diag, command)
+    in_client("ip", "link", "del", SECOND_ADAPTER)
+    in_client("ip", "route", "add", "default", "via", "192.0.2.1")
 
 
 def passing(tests):
@@ -159,6 +241,9 @@ def main():
             set_switch(switch)
             expect(f"NetworkTests {'missing' if switch is None else switch}", diag, TODAYS_TESTS,
                    passing(TODAYS_TESTS))
+
+        set_switch(1)
+        check_primary(diag)
     finally:
         lab("down", check=False)
     print(f"{len(failures)} lab case(s) failed" if failures else "every lab case passed")
