@@ -19,13 +19,15 @@ const char REPORT_PROGRAM_NAME[] = "kr220diag";
 // as UTF-8; a JSON file does not, as JSON readers expect.
 const char UTF8_BOM[] = "\xEF\xBB\xBF";
 
-// The run's part of the report from the test command's record of one adapter.
+// The run's part of the report from the test command's record of one
+// adapter; one that Ctrl+C left untested has no tests and no result.
 ReportJson TestsOf(const Json& entry)
 {
-    return { { "outcome", entry["outcome"] },
-             { "list", entry["tests"] },
-             { "result", entry["result"] },
-             { "error", entry["error"] } };
+    auto member = [&entry](const char* key, const Json& missing) { return entry.contains(key) ? entry[key] : missing; };
+    return { { "outcome", member("outcome", nullptr) },
+             { "list", member("tests", Json::array()) },
+             { "result", member("result", nullptr) },
+             { "error", member("error", nullptr) } };
 }
 
 // The report's lines for standard output, which ends each line as the console does.

@@ -351,3 +351,24 @@ TEST_F(ReportCommandTest, PrimaryPicksTheAdapterSoItTakesNoOtherChoiceAndNoList)
         EXPECT_NE(std::string::npos, result.err.find("\nUsage: ")) << result.err;
     }
 }
+
+TEST_F(ReportCommandTest, CtrlCStopsTheRunAndTheReportTellsOfIt)
+{
+    m_scenarios.clear();
+    SetScenario("SIMSTAT", "adapter=Slow\ntest=7:0:3000\ntest=8:0\nadapter=Next\ntest=7:0\n");
+    SetScenario("SIMA", PLAIN_SCENARIO);
+    ChildProcess process(DistFolder() + "kr220diag.exe", "--json report", ChildOptions { true, true });
+    ASSERT_TRUE(process.Started());
+    // Once the plug-in is loaded a Ctrl+C counts as a stop, as in the test command.
+    ASSERT_TRUE(process.WaitForModule("SIMSTAT.DLL"));
+    Sleep(1000);   // most likely inside the first test; before it, the adapter is not tested
+    ASSERT_TRUE(process.SendCtrlC());
+    EXPECT_EQ(1u, process.WaitForExit(60000));
+    // The report is still made, whole, and tells how far the run came.
+    json report = ParseStrictly(process.Output());
+    ASSERT_EQ(3u, report["adapters"].size());
+    std::string first = report["adapters"][0]["tests"]["outcome"];
+    EXPECT_TRUE(first == "stopped" || first == "not tested") << first;
+    EXPECT_EQ("not tested", report["adapters"][1]["tests"]["outcome"]);
+    EXPECT_EQ("not tested", report["adapters"][2]["tests"]["outcome"]);
+}
