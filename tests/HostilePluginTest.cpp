@@ -207,8 +207,11 @@ TEST_F(HostileProgramTest, TestThatNeverReturnsIsAbandonedAndThePluginStillUnloa
     Sleep(300);
     EXPECT_TRUE(Answers(m_dialog));
     PostMessageA(Control(STOP_TESTING), BM_CLICK, 0, 0);   // ten seconds, then the worker is ended
+    // The run's end enables "Test Chip", moves the focus to it and then
+    // disables "Stop Testing": it is over when both have changed.
     DWORD end = GetTickCount() + 30000;
-    while (!IsWindowEnabled(Control(TEST_CHIP)) && static_cast<LONG>(end - GetTickCount()) > 0)
+    while (!(IsWindowEnabled(Control(TEST_CHIP)) && !IsWindowEnabled(Control(STOP_TESTING))) &&
+           static_cast<LONG>(end - GetTickCount()) > 0)
         Sleep(100);
     EXPECT_TRUE(IsWindowEnabled(Control(TEST_CHIP)));
     EXPECT_FALSE(IsWindowEnabled(Control(STOP_TESTING)));
