@@ -2,9 +2,11 @@
 // from another process while diagnostic runs follow one another and the tray
 // icon ticks. The simulated plug-in plays the tests: once many instant ones,
 // once a few slow ones; then KR220NIC.DLL runs its own tests on the
-// machine's adapter. The bare dialog program runs at the same time and is
-// sent the same messages in turn, which shows what the shared machine itself
-// adds. Prints the 99th percentile of the reply times against 50 ms.
+// machine's adapter, once with its Status page shown, whose refresh is also
+// timed alone (the page's own timer message, sent from here) against 2 ms.
+// The bare dialog program runs at the same time and is sent the same
+// messages in turn, which shows what the shared machine itself adds. Prints
+// the 99th percentile of the reply times against 50 ms.
 #include "BenchSupport.h"
 #include "resource.h"
 #include <cstdio>
@@ -16,11 +18,15 @@ const double TARGET_MS = 50;
 const double PHASE_MS = 12000;   // six ticks of the link monitor
 const DWORD PAUSE_MS = 5;        // between two rounds of messages
 const int DIAGNOSTICS_PAGE = 1;
+const double REFRESH_TARGET_MS = 2;
+// The Status page's refresh timer (plugins/kr220nic/StatusPage.h).
+const UINT_PTR STATUS_REFRESH_TIMER = 1;
 
 struct Phase {
     const char* name;
     const char* plugin;
     std::string scenario;   // of the simulated plug-in
+    bool statusPage;        // the plug-in's own page shown during the runs
 };
 
 std::string AdapterWithTests(int count, int durationMs)
@@ -34,8 +40,20 @@ std::string AdapterWithTests(int count, int durationMs)
 struct Replies {
     std::vector<double> ours;
     std::vector<double> bare;
+    std::vector<double> refreshes;       // of the Status page, with the message's way there and back
+    std::vector<double> bareMessages;    // the same message's way to the bare dialog and back
     int runs = 0;
 };
+
+// The milliseconds until the window's thread has handled the message.
+double HandlingTimeMs(HWND window, UINT message, WPARAM w)
+{
+    DWORD_PTR result = 0;
+    double start = NowMs();
+    if (!SendMessageTimeoutA(window, message, w, 0, SMTO_NORMAL, 10000, &result))
+        return 10000;
+    return NowMs() - start;
+}
 
 Replies Probe(const Phase& phase)
 {
@@ -47,7 +65,13 @@ Replies Probe(const Phase& phase)
         return replies;
     HWND dialog = ours.Dialog();
     Click(dialog, IDC_TRAY_CHECK);
-    HWND tests = ShowPage(FindSheet(dialog), DIAGNOSTICS_PAGE);
+    HWND sheet = FindSheet(dialog);
+    HWND status = phase.statusPage ? ShowPage(sheet, PageCount(sheet) - 1) : nullptr;
+    // The Diagnostics page's window is made once shown; the runs are
+    // started there while the Status page stays on top.
+    HWND tests = ShowPage(sheet, DIAGNOSTICS_PAGE);
+    if (status)
+        ShowPage(sheet, PageCount(sheet) - 1);
 
     double end = NowMs() + PHASE_MS;
     while (NowMs() < end) {
@@ -59,6 +83,10 @@ Replies Probe(const Phase& phase)
         }
         replies.ours.push_back(ReplyTimeMs(dialog));
         replies.bare.push_back(ReplyTimeMs(bare.Dialog()));
+        if (status) {
+            replies.refreshes.push_back(HandlingTimeMs(status, WM_TIMER, STATUS_REFRESH_TIMER));
+            replies.bareMessages.push_back(HandlingTimeMs(bare.Dialog(), WM_NULL, 0));
+        }
         Sleep(PAUSE_MS);
     }
     Click(dialog, IDC_TRAY_CHECK);
@@ -79,6 +107,14 @@ void Report(const Phase& phase, const Replies& replies)
            "%zu messages, %d runs\n",
            p99 / TARGET_MS, phase.name, p99, TARGET_MS, Median(replies.ours), Percentile(replies.ours, 1.0),
            Percentile(replies.bare, 0.99), Percentile(replies.bare, 1.0), replies.ours.size(), replies.runs);
+    if (replies.refreshes.empty())
+        return;
+    double refresh = Median(replies.refreshes);
+    printf("%.2f  one refresh of KR220NIC.DLL's Status page on the UI thread, sent from another process: median "
+           "%.2f ms (target <= %.0f ms), 99th percentile %.2f ms; a message's way to the bare dialog and back "
+           "meanwhile: median %.2f ms; %zu refreshes\n",
+           refresh / REFRESH_TARGET_MS, refresh, REFRESH_TARGET_MS, Percentile(replies.refreshes, 0.99),
+           Median(replies.bareMessages), replies.refreshes.size());
 }
 
 } // namespace
@@ -86,9 +122,10 @@ void Report(const Phase& phase, const Replies& replies)
 int main()
 {
     const Phase phases[] = {
-        { "runs of 40 instant tests", "SIMNIC.DLL", AdapterWithTests(40, 0) },
-        { "runs of 4 tests of 400 ms", "SIMNIC.DLL", AdapterWithTests(4, 400) },
-        { "KR220NIC.DLL's own tests", "KR220NIC.DLL", "" },
+        { "runs of 40 instant tests", "SIMNIC.DLL", AdapterWithTests(40, 0), false },
+        { "runs of 4 tests of 400 ms", "SIMNIC.DLL", AdapterWithTests(4, 400), false },
+        { "KR220NIC.DLL's own tests", "KR220NIC.DLL", "", false },
+        { "KR220NIC.DLL's own tests, its Status page shown", "KR220NIC.DLL", "", true },
     };
     for (const Phase& phase : phases)
         Report(phase, Probe(phase));

@@ -256,7 +256,12 @@ protected:
         if (!page)
             return nullptr;
         Probe(dialog).Sheet().SetActivePage(Probe(dialog).Sheet().GetPageIndex(page));
-        PumpMessages(50);
+        // The addresses come from a thread of their own, a moment later.
+        HWND addresses = GetDlgItem(page->m_hWnd, IDC_STATUS_ADDRESSES);
+        DWORD end = GetTickCount() + 10000;
+        do
+            PumpMessages(20);
+        while (ListBoxItems(addresses).empty() && static_cast<LONG>(end - GetTickCount()) > 0);
         return page->m_hWnd;
     }
     static std::string Text(HWND page, int id) { return WindowText(GetDlgItem(page, id)); }

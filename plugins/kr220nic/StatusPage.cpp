@@ -10,6 +10,7 @@
 #include "SystemText.h"
 #include "Kr220NicResource.h"
 #include <commdlg.h>
+#include <memory>
 #include <shlobj.h>
 
 namespace {
@@ -17,6 +18,8 @@ namespace {
 // Posted by the graph's painting when the page shows again after a tick
 // found it hidden (the host's window went to the tray): refreshing resumes.
 const UINT WM_RESUME_REFRESHING = WM_APP + 1;
+// Posted by the addresses' reading thread with its AdapterStatus (the page deletes it).
+const UINT WM_ADDRESSES_READ = WM_APP + 2;
 const char SUPPORT_REPORT_MESSAGE[] = "Kr220dia.SupportReport";
 const int REPORT_TRIES = 3;
 const int CLIPBOARD_TRIES = 10;
@@ -38,6 +41,30 @@ const ValueControl ACTIVITY_VALUES[] = {
     { IDC_STATUS_DISCARDS_SENT, 6 }, { IDC_STATUS_DISCARDS_RECEIVED, 7 }, { IDC_STATUS_RATE_SENT, 8 },
     { IDC_STATUS_RATE_RECEIVED, 9 },
 };
+
+// What the addresses' reading thread needs; it owns a reference to this
+// module, so that the plug-in stays loaded until the thread has ended.
+struct AddressReading {
+    HWND page;
+    AdapterEntry adapter;
+    HMODULE module;
+};
+
+DWORD WINAPI ReadAddresses(void* parameter)
+{
+    auto* reading = static_cast<AddressReading*>(parameter);
+    HMODULE module = reading->module;
+    try {
+        auto* status = new AdapterStatus;
+        ReadAdapterStatus(reading->adapter, *status);
+        // A page that is gone takes nothing.
+        if (!PostMessageA(reading->page, WM_ADDRESSES_READ, 0, reinterpret_cast<LPARAM>(status)))
+            delete status;
+    } catch (...) {
+    }
+    delete reading;
+    FreeLibraryAndExitThread(module, 0);
+}
 
 CSystemLibrary g_dialogs("comdlg32.dll");
 CSystemLibrary g_shell("shell32.dll");
@@ -77,6 +104,7 @@ BEGIN_MESSAGE_MAP(CStatusPage, CPropertyPage)
     ON_MESSAGE(WM_SHOWWINDOW, &CStatusPage::OnShowWindow)
     ON_WM_TIMER()
     ON_MESSAGE(WM_RESUME_REFRESHING, &CStatusPage::OnResume)
+    ON_MESSAGE(WM_ADDRESSES_READ, &CStatusPage::OnAddressesRead)
     ON_MESSAGE(WM_MEASUREITEM, &CStatusPage::OnMeasureItem)
     ON_MESSAGE(WM_DRAWITEM, &CStatusPage::OnDrawItem)
     ON_BN_CLICKED(IDC_STATUS_COPY, &CStatusPage::OnCopy)
@@ -101,6 +129,7 @@ BOOL CStatusPage::OnInitDialog()
     m_lines.clear();
     m_shown = false;
     m_refreshing = false;
+    m_readingAddresses = false;
     return TRUE;
 }
 
@@ -147,10 +176,42 @@ void CStatusPage::StopRefreshing()
     m_refreshing = false;
 }
 
+LRESULT CStatusPage::OnAddressesRead(WPARAM, LPARAM l)
+{
+    std::unique_ptr<AdapterStatus> status(reinterpret_cast<AdapterStatus*>(l));
+    m_readingAddresses = false;
+    m_addresses = status->addresses;
+    m_addressesKnown = true;
+    StatusFacts facts;
+    facts.status.addresses = m_addresses;
+    facts.automaticAddressAdvice = ModuleTextUtf8(IDS_ADDRESS_AUTOMATIC);
+    ShowLines(IDC_STATUS_ADDRESSES, AddressLines(facts));
+    return 0;
+}
+
+void CStatusPage::StartAddressRead()
+{
+    if (m_readingAddresses)
+        return;
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&ReadAddresses), &module))
+        return;
+    auto* reading = new AddressReading{ m_hWnd, m_adapter, module };
+    HANDLE thread = CreateThread(nullptr, 0, &ReadAddresses, reading, 0, nullptr);
+    if (!thread) {
+        delete reading;
+        FreeLibrary(module);
+        return;
+    }
+    CloseHandle(thread);
+    m_readingAddresses = true;
+}
+
 void CStatusPage::Refresh()
 {
     StatusFacts facts;
-    ReadAdapterStatus(m_adapter, facts.status);
+    ReadAdapterTraffic(m_adapter, facts.status);
+    facts.status.addresses = m_addresses;
     const ULONG64 now = GetTickCount64();
     facts.rate = CStatusRecords::Get().Measure(m_index, facts.status.counters, now);
     if (facts.rate.measured)
@@ -165,9 +226,11 @@ void CStatusPage::Refresh()
     for (const ValueControl& value : ACTIVITY_VALUES)
         ShowText(value.id, activity[value.line].value);
     ShowText(IDC_STATUS_SCALE, "Top " + RateText(m_history.ScaleTop(now)) + ", last 60 s\nFilled: received; line: sent");
-    ShowLines(IDC_STATUS_ADDRESSES, AddressLines(facts));
+    if (m_addressesKnown)
+        ShowLines(IDC_STATUS_ADDRESSES, AddressLines(facts));
     ShowLines(IDC_STATUS_LAST_RUN, LastRunLines(facts));
     ::InvalidateRect(GetDlgItem(IDC_STATUS_GRAPH), nullptr, FALSE);
+    StartAddressRead();
 }
 
 void CStatusPage::ShowText(int id, const std::string& text)

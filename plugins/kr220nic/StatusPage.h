@@ -2,7 +2,10 @@
 // in the manner of the system's adapter Status and Details dialogs: the
 // connection, the traffic with a graph of the last minute, the addresses and
 // the last diagnostic run. It reads the system only while it is shown, every
-// two seconds; "Copy" and "Save Report..." give the host's whole support
+// two seconds: the link and the counters on the window's thread, the
+// addresses (whose reading takes milliseconds) on a thread of their own, so
+// that a refresh keeps the window answering. "Copy" and "Save Report..."
+// give the host's whole support
 // report, or this adapter's sections where the host makes none.
 #pragma once
 #include "PropertySheet.h"
@@ -28,6 +31,7 @@ private:
     LRESULT OnShowWindow(WPARAM shown, LPARAM reason);
     void OnTimer(UINT_PTR id);
     LRESULT OnResume(WPARAM, LPARAM);
+    LRESULT OnAddressesRead(WPARAM, LPARAM status);
     LRESULT OnMeasureItem(WPARAM, LPARAM item);
     LRESULT OnDrawItem(WPARAM, LPARAM item);
     void OnCopy();
@@ -35,8 +39,10 @@ private:
 
     void StartRefreshing();
     void StopRefreshing();
-    // Reads the adapter's status now and shows it.
+    // Reads the adapter's link and counters now and shows them, and starts
+    // a reading of its addresses unless one is under way.
     void Refresh();
+    void StartAddressRead();
     void ShowText(int id, const std::string& text);
     void ShowLines(int id, const std::vector<StatusLine>& lines);
     void DrawListItem(const DRAWITEMSTRUCT& item);
@@ -51,6 +57,9 @@ private:
     CRateHistory m_history;
     bool m_shown = false;        // the sheet shows this page
     bool m_refreshing = false;   // the refresh timer runs
+    bool m_readingAddresses = false;
+    bool m_addressesKnown = false;
+    AdapterAddresses m_addresses;   // as last read
     std::map<int, std::string> m_texts;   // what each control shows, by id
     std::map<int, std::vector<std::string>> m_lines;   // what each list shows
 };
