@@ -3,18 +3,21 @@
 
 Makes the lab (scripts/lab.sh: a client and its router in network namespaces
 of our own), runs kr220diag.exe in the client's namespace in every state of
-the lab that matters, and removes the lab afterwards, also after a failure.
+the lab that matters, then the Status page's cases (lab_status_tests.exe, in
+the real dialog, where there is a display), and removes the lab afterwards,
+also after a failure.
 No packet leaves the lab: the client's only adapter besides its loopback is
 the lab's, and the router has no way out. Where this machine cannot make the
 lab (no root, no namespaces), says so and ends with the skip code.
 
-    lab_tests.py DIST_DIR
+    lab_tests.py DIST_DIR [TEST_DIR]
 """
 import json
 import os
 import signal
 import subprocess
 import sys
+import threading
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 LAB = [os.path.join(ROOT, "scripts", "lab.sh")]
@@ -172,8 +175,84 @@ def failing_at(tests, test):
     return ["passed"] * index + ["failed"]
 
 
+def restore_link():
+    """The client's link up with its addresses and routers, as lab.sh made them."""
+    in_client("ip", "link", "set", ADAPTER, "up")
+    in_client("ip", "addr", "flush", "dev", ADAPTER)
+    in_client("ip", "addr", "add", "192.0.2.2/24", "dev", ADAPTER)
+    in_client("ip", "addr", "add", "2001:db8::2/64", "dev", ADAPTER, "nodad")
+    in_client("ip", "route", "replace", "default", "via", "192.0.2.1")
+    in_client("ip", "-6", "route", "replace", "default", "via", "2001:db8::1")
+
+
+def link_speed():
+    """The lab link's speed as Linux reports it: bit/s, and in Windows' units."""
+    mbps = int(in_client("cat", f"/sys/class/net/{ADAPTER}/speed").stdout.strip())
+    text = f"{mbps / 1000:.1f} Gbps" if mbps >= 1000 else f"{mbps} Mbps"
+    return mbps * 1000000, text
+
+
+def page_case(tests_dir, case, steps=None, environment=()):
+    """Runs one case of the Status page's program in the client's namespace,
+    making each step it asks for between two of its refreshes."""
+    steps = steps or {}
+    program = os.path.join(tests_dir, "lab_status_tests.exe")
+    command = ["sh"] + LAB + ["exec", "env"] + list(environment) + [WINE, program, "--gtest_filter=LabStatus." + case]
+    process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                               text=True, cwd=tests_dir)
+    watchdog = threading.Timer(300, process.kill)
+    watchdog.start()
+    output = []
+    try:
+        for line in process.stdout:
+            output.append(line)
+            if line.startswith("LAB-STEP "):
+                step = line.split()[1]
+                if step in steps:
+                    steps[step]()
+                process.stdin.write("done\n")
+                process.stdin.flush()
+        code = process.wait()
+    finally:
+        watchdog.cancel()
+    ok = code == 0 and any("[  PASSED  ] 1 test" in line for line in output)
+    print(("passed  " if ok else "FAILED  ") + "Status page: " + case)
+    if not ok:
+        failures.append("Status page: " + case)
+        print("".join("    " + line for line in output[-60:]))
+
+
+def page_cases(tests_dir):
+    if not tests_dir or not os.path.exists(os.path.join(tests_dir, "lab_status_tests.exe")):
+        print("Status page cases skipped: no lab_status_tests.exe given")
+        return
+    if not os.environ.get("DISPLAY"):
+        print("Status page cases skipped: no display for the dialog")
+        return
+    speed, speed_text = link_speed()
+    page_case(tests_dir, "ShowsConnectedTheLinksSpeedAndTrafficThatGrowsWithItsGraph",
+              environment=[f"KR220_LAB_SPEED_BPS={speed}", f"KR220_LAB_SPEED_TEXT={speed_text}"])
+    page_case(tests_dir, "TheLinkSetDownShowsNotConnectedAtTheNextRefresh",
+              {"link-down": lambda: in_client("ip", "link", "set", ADAPTER, "down"), "link-up": restore_link})
+    restore_link()
+
+    lab("dns", "stop")
+    page_case(tests_dir, "TheLastRunAfterARunThatFailsAtTheDnsServer")
+    lab("dns", "start")
+
+    in_client("ip", "link", "set", ADAPTER, "down")
+    page_case(tests_dir, "TheLastRunAfterARunThatFailsAtTheLink")
+    restore_link()
+
+    # No DHCP server answered: the client gave itself an automatic address.
+    in_client("ip", "addr", "flush", "dev", ADAPTER)
+    in_client("ip", "addr", "add", "169.254.10.2/16", "dev", ADAPTER)
+    page_case(tests_dir, "AnAutomaticAddressAloneShowsTheAdviceAndFailsTheAddressTest")
+    restore_link()
+
+
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3):
         print(__doc__)
         return 2
     diag = os.path.join(sys.argv[1], "kr220diag.exe")
@@ -244,6 +323,8 @@ def main():
 
         set_switch(1)
         check_primary(diag)
+
+        page_cases(sys.argv[2] if len(sys.argv) == 3 else None)
     finally:
         lab("down", check=False)
     print(f"{len(failures)} lab case(s) failed" if failures else "every lab case passed")
