@@ -63,12 +63,6 @@ void __cdecl GiveLinkSpeeds(const char* adapter, ULONG64 receive, ULONG64 transm
     given.transmitSpeed = transmit;
 }
 
-void __cdecl ForgetGivenFacts()
-{
-    CLock lock(g_lock);
-    g_given.clear();
-}
-
 int __cdecl StatusReadCount()
 {
     return static_cast<int>(g_reads);
