@@ -2,8 +2,10 @@
 // the page sends it the registered message: every adapter of every plug-in,
 // the General page's facts, the status sections of a plug-in that has
 // NicStatusReport (SIMSTAT.DLL) and none for one that lacks it (SIMA.DLL).
+#include "ChildProcess.h"
 #include "DiagnosticsFixture.h"
 #include "DialogProbe.h"
+#include <sstream>
 
 namespace {
 
@@ -63,6 +65,21 @@ std::string Block(const std::string& text, const std::string& from)
         return "(no block starting \"" + from + "\")";
     size_t end = text.find("\r\n\r\n", start);
     return text.substr(start, end == std::string::npos ? std::string::npos : end + 2 - start);
+}
+
+// The report's lines, without the program line, which names the program
+// that made it and when.
+std::vector<std::string> LinesBesidesTheProgramLine(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind("Program: ", 0) != 0)
+            lines.push_back(line);
+    }
+    return lines;
 }
 
 } // namespace
@@ -159,4 +176,21 @@ TEST_F(SupportReportTest, DuringARunItsPluginIsNotMadeToSelectAnotherAdapter)
         ASSERT_TRUE(WaitForIdle(page));
         EXPECT_EQ("Diagnostic test passed.", Log(page));
     });
+}
+
+TEST_F(SupportReportTest, ThePagesReportIsTheReportTheConsoleGives)
+{
+    // By full path, so that the console program in the shipped files' folder
+    // loads the same test plug-ins, from its own key.
+    const std::string plugins = TestFolder() + "SIMSTAT.DLL;" + TestFolder() + "SIMA.DLL";
+    SetNicDlls(plugins);
+    ScratchRegistryKey consoleKey("SOFTWARE\\kr220dia");
+    consoleKey.SetString("nicdlls", plugins);
+    std::string fromThePage;
+    RunDialog([&](CDiagDialog& dialog) { fromThePage = AskForReport(NicPageOf(dialog)); });
+    ChildProcess console(DistFolder() + "kr220diag.exe", "report --no-tests", ChildOptions { true, false });
+    ASSERT_TRUE(console.Started());
+    ASSERT_EQ(0u, console.WaitForExit(60000)) << console.Errors();
+    ASSERT_NE(std::string::npos, fromThePage.find("Adapter: Plain")) << fromThePage;
+    EXPECT_EQ(LinesBesidesTheProgramLine(fromThePage), LinesBesidesTheProgramLine(console.Output()));
 }
