@@ -194,10 +194,11 @@ def link_speed():
 
 def page_case(tests_dir, case, steps=None, environment=()):
     """Runs one case of the Status page's program in the client's namespace,
-    making each step it asks for between two of its refreshes."""
+    making each step it asks for between two of its refreshes. A case is named
+    within LabStatus unless it names its own suite ("Suite.Case")."""
     steps = steps or {}
     program = os.path.join(tests_dir, "lab_status_tests.exe")
-    command = ["sh"] + LAB + ["exec", "env"] + list(environment) + [WINE, program, "--gtest_filter=LabStatus." + case]
+    command = ["sh"] + LAB + ["exec", "env"] + list(environment) + [WINE, program, "--gtest_filter=" + (case if "." in case else "LabStatus." + case)]
     process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                text=True, cwd=tests_dir)
     watchdog = threading.Timer(300, process.kill)
@@ -229,6 +230,9 @@ def page_cases(tests_dir):
     if not os.environ.get("DISPLAY"):
         print("Status page cases skipped: no display for the dialog")
         return
+    # The plug-in's test plan after each selection: only the tests' names are
+    # read, with the tests past the adapter on in the lab's prefix.
+    page_case(tests_dir, "LabSelection.ANewSelectionHasTheNewAdaptersTests")
     speed, speed_text = link_speed()
     page_case(tests_dir, "ShowsConnectedTheLinksSpeedAndTrafficThatGrowsWithItsGraph",
               environment=[f"KR220_LAB_SPEED_BPS={speed}", f"KR220_LAB_SPEED_TEXT={speed_text}"])
