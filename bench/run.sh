@@ -23,7 +23,7 @@ prepare_prefix "$target"
 disable_crash_debugger "$target"
 # The tests past the adapter stay off: the benchmarks run the shipped
 # plug-in's own tests, and nothing may go past this machine.
-"$loader" reg delete 'HKLM\SOFTWARE\kr220dia' /v NetworkTests /f >/dev/null 2>&1 || true
+switch_off_network_tests "$target"
 
 # OK's apply of the priority rules.
 cmake --build "$ROOT/build/$target" --target cos_apply_bench >/dev/null

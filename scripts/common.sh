@@ -178,6 +178,15 @@ use_own_prefix() {
     ) 9>"$WINEPREFIX.lock"
 }
 
+# The tests past the adapter (the gateway and DNS tests, which send packets
+# to the adapter's router and DNS servers) off in WINEPREFIX, for the
+# program files of the given target: the scripts never let the program send
+# past this machine, whatever an earlier install left in their prefix. The
+# lab switches them on in its own prefix only.
+switch_off_network_tests() {
+    "$(wine_loader "$1")" reg delete 'HKLM\SOFTWARE\kr220dia' /v NetworkTests /f >/dev/null 2>&1 || true
+}
+
 # Creates the Wine prefix once and gives it Wine's own fonts (also when it
 # exists already).
 prepare_prefix() {

@@ -13,6 +13,7 @@ target="$(run_target "$1")"
 build_target "$target"
 use_display_or_virtual
 prepare_prefix "$target"
+switch_off_network_tests "$target"
 loader="$(wine_loader "$target")"
 applet="$("$loader" winepath -w "$ROOT/dist/$target/kr220dia.cpl")"
 "$loader" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Control Panel\Cpls' \

@@ -12,5 +12,6 @@ set -e
     target="$(run_target)"
     build_target "$target"
     prepare_prefix "$target"
+    switch_off_network_tests "$target"
 } >&2
 exec "$(wine_loader "$target")" "$ROOT/dist/$target/kr220diag.exe" "$@"

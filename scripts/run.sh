@@ -13,6 +13,7 @@ target="$(run_target "$1")"
 build_target "$target"
 use_display_or_virtual
 prepare_prefix "$target"
+switch_off_network_tests "$target"
 loader="$(wine_loader "$target")"
 program="$ROOT/dist/$target/kr220dia.exe"
 
