@@ -26,6 +26,8 @@ CLIENT_LINK=kr220c0
 GATEWAY_LINK=kr220g0
 RUN_DIR=/run/kr220lab
 LAB_PREFIX="$ROOT/build/lab-wineprefix"
+# The namespace that tells whether this machine can make namespaces at all.
+PROBE=kr220lab-probe
 
 dns_start() {
     mkdir -p "$RUN_DIR"
@@ -77,6 +79,7 @@ down() {
     fi
     ip netns del "$CLIENT" 2>/dev/null || true
     ip netns del "$GATEWAY" 2>/dev/null || true
+    ip netns del "$PROBE" 2>/dev/null || true
     rm -rf "/etc/netns/$CLIENT" "$RUN_DIR" 2>/dev/null || true
 }
 
@@ -86,8 +89,8 @@ in_client() {
 
 can() {
     [ "$(id -u)" -eq 0 ] && command -v ip >/dev/null && command -v dnsmasq >/dev/null || return 1
-    ip netns add kr220lab-probe 2>/dev/null || return 1
-    ip netns del kr220lab-probe
+    ip netns add "$PROBE" 2>/dev/null || return 1
+    ip netns del "$PROBE"
 }
 
 demo() {
