@@ -229,3 +229,44 @@ TEST_F(RuleJournalTest, ASubkeyTheStoreMadeAndCouldNotFillIsRemovedAgain)
     for (const std::string& rule : views.writable)
         EXPECT_NE(0u, rule.find("Web ")) << rule;
 }
+
+namespace {
+
+// The registry's value deletions, with every one after the first refused: a
+// store ended right after its first retirement.
+decltype(&RegDeleteValueA) g_systemDeleteValue;
+int g_deletionsLeft = 0;
+
+LONG WINAPI DeleteValueOnlyOnce(HKEY key, LPCSTR name)
+{
+    if (g_deletionsLeft-- <= 0)
+        return ERROR_ACCESS_DENIED;
+    return g_systemDeleteValue(key, name);
+}
+
+} // namespace
+
+TEST_F(RuleJournalTest, AStoreRetiresOlderEntriesBeforeItsOwnSoNoneOfThemCanUndoIt)
+{
+    // The built-in rules stored as they are, so that Game is the one rule written.
+    StoreRule("ALL-UDP", 0, COS_PROTO_UDP, 0, 65535, 0);
+    StoreRule("NETBIOS", 0, COS_PROTO_TCP, 137, 139, 0);
+    StoreRule("Game", 1, COS_PROTO_TCP, 600, 610, 5);
+    m_rules.LoadPriorities();
+    // Another opening's store ended after staging Game.
+    SetRawValue(StagedName(1).c_str(), REG_BINARY, RuleBytes(1, COS_PROTO_TCP, 700, 710, 5, "Game"));
+    FindRule(m_rules, "Game")->rangeStart = 800;
+    FindRule(m_rules, "Game")->rangeEnd = 810;
+
+    g_systemDeleteValue = RedirectImport("RegDeleteValueA", &DeleteValueOnlyOnce);
+    g_deletionsLeft = 1;
+    CosFailures failures;
+    StorePriorities(m_rules, failures);
+    RedirectImport("RegDeleteValueA", g_systemDeleteValue);
+
+    // Whatever stays staged, this store's Game is the one the loads take.
+    TwoViews views = LoadAsBothUsers();
+    const std::vector<std::string> expected = { ALL_UDP_ROW, "Game 1 1 800-810 5", NETBIOS_ROW };
+    EXPECT_EQ(expected, views.readOnly);
+    EXPECT_EQ(expected, views.writable);
+}
