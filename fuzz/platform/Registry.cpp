@@ -90,6 +90,33 @@ std::shared_ptr<Key> Resolve(HKEY handle, REGSAM* access)
     return open->key;
 }
 
+// The key a call on this handle works on, as every call checks it: an open
+// handle, a reserved argument left unset (where the call has one), a key not
+// deleted since, and the rights needed (none for 0). The handle's rights go
+// to access.
+LONG UsableKey(HKEY handle, REGSAM needed, std::shared_ptr<Key>& key, REGSAM* access = nullptr,
+               bool reservedSet = false)
+{
+    REGSAM rights = 0;
+    key = Resolve(handle, &rights);
+    if (!key)
+        return ERROR_INVALID_HANDLE;
+    if (reservedSet)
+        return ERROR_INVALID_PARAMETER;
+    if (key->deleted)
+        return ERROR_KEY_DELETED;
+    if ((rights & needed) != needed)
+        return ERROR_ACCESS_DENIED;
+    if (access)
+        *access = rights;
+    return ERROR_SUCCESS;
+}
+
+FILETIME AsFileTime(ULONGLONG time)
+{
+    return { static_cast<DWORD>(time), static_cast<DWORD>(time >> 32) };
+}
+
 bool IsUnderLocalMachine(const Key& key)
 {
     const std::wstring& root = Reg().localMachine->path;
@@ -168,6 +195,16 @@ Value* FindValue(Key& key, const std::wstring& name)
             return &value;
     }
     return nullptr;
+}
+
+// Gives the value of this name the type and data, keeping the letter case
+// of the name it was first written with.
+void StoreValue(Key& key, const std::wstring& name, DWORD type, const std::string& data)
+{
+    if (Value* value = FindValue(key, name))
+        *value = { value->name, type, data };
+    else
+        key.values.push_back({ name, type, data });
 }
 
 std::wstring ValueName(LPCSTR name)
@@ -285,7 +322,11 @@ void Restore(const Snapshot& snapshot)
     reg.currentUser = CopyTree(*snapshot.tree->currentUser);
 }
 
-bool PutKey(const std::wstring& path)
+namespace {
+
+// The key at this path under HKEY_LOCAL_MACHINE, made with the keys above it
+// where missing; null for a path with an empty or too long name.
+std::shared_ptr<Key> MadeKey(const std::wstring& path)
 {
     std::shared_ptr<Key> key = Reg().localMachine;
     size_t at = 0;
@@ -293,7 +334,7 @@ bool PutKey(const std::wstring& path)
         size_t end = std::min(path.find(L'\\', at), path.size());
         std::wstring name = path.substr(at, end - at);
         if (name.empty() || name.size() > MAX_KEY_NAME)
-            return false;
+            return nullptr;
         std::shared_ptr<Key> child = Child(*key, name);
         if (!child) {
             child = std::make_shared<Key>();
@@ -305,24 +346,22 @@ bool PutKey(const std::wstring& path)
         key = child;
         at = end + 1;
     }
-    return true;
+    return key;
+}
+
+} // namespace
+
+bool PutKey(const std::wstring& path)
+{
+    return MadeKey(path) != nullptr;
 }
 
 bool PutValue(const std::wstring& keyPath, const std::wstring& name, DWORD type, const std::string& data)
 {
-    if (!PutKey(keyPath) || name.size() > MAX_VALUE_NAME)
+    std::shared_ptr<Key> key = MadeKey(keyPath);
+    if (!key || name.size() > MAX_VALUE_NAME)
         return false;
-    std::shared_ptr<Key> key = Reg().localMachine;
-    size_t at = 0;
-    while (at < keyPath.size()) {
-        size_t end = std::min(keyPath.find(L'\\', at), keyPath.size());
-        key = Child(*key, keyPath.substr(at, end - at));
-        at = end + 1;
-    }
-    if (Value* value = FindValue(*key, name))
-        *value = { value->name, type, data };
-    else
-        key->values.push_back({ name, type, data });
+    StoreValue(*key, name, type, data);
     return true;
 }
 
@@ -346,12 +385,9 @@ LONG RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD, REGSAM access, PHKEY resul
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    REGSAM parentAccess = 0;
-    std::shared_ptr<Key> key = Resolve(parent, &parentAccess);
-    if (!key)
-        return ERROR_INVALID_HANDLE;
-    if (key->deleted)
-        return ERROR_KEY_DELETED;
+    std::shared_ptr<Key> key;
+    if (LONG unusable = UsableKey(parent, 0, key))
+        return unusable;
     std::vector<std::wstring> names;
     if (LONG bad = SplitPath(subKey, names))
         return bad;
@@ -373,11 +409,9 @@ LONG RegCreateKeyExA(HKEY parent, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM acc
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     REGSAM parentAccess = 0;
-    std::shared_ptr<Key> key = Resolve(parent, &parentAccess);
-    if (!key)
-        return ERROR_INVALID_HANDLE;
-    if (key->deleted)
-        return ERROR_KEY_DELETED;
+    std::shared_ptr<Key> key;
+    if (LONG unusable = UsableKey(parent, 0, key, &parentAccess))
+        return unusable;
     std::vector<std::wstring> names;
     if (LONG bad = SplitPath(subKey, names))
         return bad;
@@ -423,16 +457,9 @@ LONG RegCloseKey(HKEY handle)
 
 LONG RegQueryValueExA(HKEY handle, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size)
 {
-    REGSAM access = 0;
-    std::shared_ptr<Key> key = Resolve(handle, &access);
-    if (!key)
-        return ERROR_INVALID_HANDLE;
-    if (reserved)
-        return ERROR_INVALID_PARAMETER;
-    if (key->deleted)
-        return ERROR_KEY_DELETED;
-    if (!(access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
+    std::shared_ptr<Key> key;
+    if (LONG unusable = UsableKey(handle, KEY_QUERY_VALUE, key, nullptr, reserved != nullptr))
+        return unusable;
     Value* value = FindValue(*key, ValueName(valueName));
     if (!value)
         return ERROR_FILE_NOT_FOUND;
@@ -441,38 +468,24 @@ LONG RegQueryValueExA(HKEY handle, LPCSTR valueName, LPDWORD reserved, LPDWORD t
 
 LONG RegSetValueExA(HKEY handle, LPCSTR valueName, DWORD, DWORD type, const BYTE* data, DWORD size)
 {
-    REGSAM access = 0;
-    std::shared_ptr<Key> key = Resolve(handle, &access);
-    if (!key)
-        return ERROR_INVALID_HANDLE;
-    if (key->deleted)
-        return ERROR_KEY_DELETED;
-    if (!(access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
+    std::shared_ptr<Key> key;
+    if (LONG unusable = UsableKey(handle, KEY_SET_VALUE, key))
+        return unusable;
     std::wstring name = ValueName(valueName);
     if (name.size() > MAX_VALUE_NAME || (size && !data))
         return ERROR_INVALID_PARAMETER;
     if (LONG refused = Admit(Change::Kind::SetValue, *key, name))
         return refused;
-    std::string bytes(reinterpret_cast<const char*>(data), data ? size : 0);
-    if (Value* value = FindValue(*key, name))
-        *value = { value->name, type, bytes };
-    else
-        key->values.push_back({ name, type, bytes });
+    StoreValue(*key, name, type, std::string(reinterpret_cast<const char*>(data), data ? size : 0));
     key->lastWrite = Reg().clock;
     return ERROR_SUCCESS;
 }
 
 LONG RegDeleteValueA(HKEY handle, LPCSTR valueName)
 {
-    REGSAM access = 0;
-    std::shared_ptr<Key> key = Resolve(handle, &access);
-    if (!key)
-        return ERROR_INVALID_HANDLE;
-    if (key->deleted)
-        return ERROR_KEY_DELETED;
-    if (!(access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
+    std::shared_ptr<Key> key;
+    if (LONG unusable = UsableKey(handle, KEY_SET_VALUE, key))
+        return unusable;
     std::wstring name = ValueName(valueName);
     Value* value = FindValue(*key, name);
     if (!value)
@@ -489,12 +502,8 @@ namespace {
 // The subkey a delete names, opened with the rights the delete needs.
 LONG FindSubkeyToDelete(HKEY handle, LPCSTR subKey, std::shared_ptr<Key>& parent, std::shared_ptr<Key>& key)
 {
-    REGSAM access = 0;
-    key = Resolve(handle, &access);
-    if (!key)
-        return ERROR_INVALID_HANDLE;
-    if (key->deleted)
-        return ERROR_KEY_DELETED;
+    if (LONG unusable = UsableKey(handle, 0, key))
+        return unusable;
     std::vector<std::wstring> names;
     if (LONG bad = SplitPath(subKey, names))
         return bad;
@@ -551,14 +560,9 @@ namespace {
 template <class Char>
 LONG EnumKey(HKEY handle, DWORD index, Char* name, LPDWORD nameSize, PFILETIME lastWrite)
 {
-    REGSAM access = 0;
-    std::shared_ptr<Key> key = Resolve(handle, &access);
-    if (!key)
-        return ERROR_INVALID_HANDLE;
-    if (key->deleted)
-        return ERROR_KEY_DELETED;
-    if (!(access & KEY_ENUMERATE_SUB_KEYS))
-        return ERROR_ACCESS_DENIED;
+    std::shared_ptr<Key> key;
+    if (LONG unusable = UsableKey(handle, KEY_ENUMERATE_SUB_KEYS, key))
+        return unusable;
     if (!name || !nameSize)
         return ERROR_INVALID_PARAMETER;
     if (index >= key->subkeys.size())
@@ -576,8 +580,7 @@ LONG EnumKey(HKEY handle, DWORD index, Char* name, LPDWORD nameSize, PFILETIME l
     name[text.size()] = 0;
     *nameSize = static_cast<DWORD>(text.size());
     if (lastWrite)
-        *lastWrite = { static_cast<DWORD>(entry->second->lastWrite),
-                       static_cast<DWORD>(entry->second->lastWrite >> 32) };
+        *lastWrite = AsFileTime(entry->second->lastWrite);
     return ERROR_SUCCESS;
 }
 
@@ -598,14 +601,9 @@ LONG RegEnumKeyExW(HKEY handle, DWORD index, LPWSTR name, LPDWORD nameSize, LPDW
 LONG RegEnumValueA(HKEY handle, DWORD index, LPSTR valueName, LPDWORD valueNameSize, LPDWORD reserved, LPDWORD type,
                    LPBYTE data, LPDWORD dataSize)
 {
-    REGSAM access = 0;
-    std::shared_ptr<Key> key = Resolve(handle, &access);
-    if (!key)
-        return ERROR_INVALID_HANDLE;
-    if (key->deleted)
-        return ERROR_KEY_DELETED;
-    if (!(access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
+    std::shared_ptr<Key> key;
+    if (LONG unusable = UsableKey(handle, KEY_QUERY_VALUE, key))
+        return unusable;
     if (reserved || !valueName || !valueNameSize || (data && !dataSize))
         return ERROR_INVALID_PARAMETER;
     if (index == 0)
@@ -630,16 +628,9 @@ LONG RegQueryInfoKeyA(HKEY handle, LPSTR className, LPDWORD classSize, LPDWORD r
                       LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
                       LPDWORD maxValueLength, LPDWORD securityDescriptorSize, PFILETIME lastWrite)
 {
-    REGSAM access = 0;
-    std::shared_ptr<Key> key = Resolve(handle, &access);
-    if (!key)
-        return ERROR_INVALID_HANDLE;
-    if (reserved)
-        return ERROR_INVALID_PARAMETER;
-    if (key->deleted)
-        return ERROR_KEY_DELETED;
-    if (!(access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
+    std::shared_ptr<Key> key;
+    if (LONG unusable = UsableKey(handle, KEY_QUERY_VALUE, key, nullptr, reserved != nullptr))
+        return unusable;
     if (className && classSize && *classSize)
         className[0] = '\0';
     if (classSize)
@@ -668,6 +659,6 @@ LONG RegQueryInfoKeyA(HKEY handle, LPSTR className, LPDWORD classSize, LPDWORD r
     if (securityDescriptorSize)
         *securityDescriptorSize = 0;
     if (lastWrite)
-        *lastWrite = { static_cast<DWORD>(key->lastWrite), static_cast<DWORD>(key->lastWrite >> 32) };
+        *lastWrite = AsFileTime(key->lastWrite);
     return ERROR_SUCCESS;
 }

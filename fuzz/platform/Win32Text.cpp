@@ -3,6 +3,7 @@
 #include "StandIn.h"
 #include "StandInState.h"
 #include "TextTables.h"
+#include <algorithm>
 #include <cstring>
 
 namespace standin {
@@ -102,6 +103,29 @@ BOOL IsDBCSLeadByte(BYTE c)
     }
 }
 
+namespace {
+
+// Gives a conversion's result as both conversions do: with no room, the
+// room it needs; else the text, in a buffer that must hold it whole.
+template <class Char>
+int HandOver(const std::basic_string<Char>& converted, Char* buffer, int room)
+{
+    if (room == 0)
+        return static_cast<int>(converted.size());
+    if (!buffer) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (converted.size() > static_cast<size_t>(room)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::copy(converted.begin(), converted.end(), buffer);
+    return static_cast<int>(converted.size());
+}
+
+} // namespace
+
 int MultiByteToWideChar(UINT codePage, DWORD, LPCSTR text, int size, LPWSTR wide, int wideSize)
 {
     if (!text || size == 0 || size < -1 || wideSize < 0 || !IsConvertedCodePage(codePage)) {
@@ -110,18 +134,7 @@ int MultiByteToWideChar(UINT codePage, DWORD, LPCSTR text, int size, LPWSTR wide
     }
     size_t length = size == -1 ? strlen(text) + 1 : static_cast<size_t>(size);
     std::wstring converted = FromCodePage(std::string(text, length));
-    if (wideSize == 0)
-        return static_cast<int>(converted.size());
-    if (!wide) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    if (converted.size() > static_cast<size_t>(wideSize)) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    memcpy(wide, converted.data(), converted.size() * sizeof(WCHAR));
-    return static_cast<int>(converted.size());
+    return HandOver(converted, wide, wideSize);
 }
 
 int WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR wide, int wideSize, LPSTR text, int size, LPCSTR defaultChar,
@@ -145,18 +158,7 @@ int WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR wide, int wideSize, LPSTR 
     }
     if (usedDefaultChar)
         *usedDefaultChar = lost ? TRUE : FALSE;
-    if (size == 0)
-        return static_cast<int>(converted.size());
-    if (!text) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    if (converted.size() > static_cast<size_t>(size)) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    memcpy(text, converted.data(), converted.size());
-    return static_cast<int>(converted.size());
+    return HandOver(converted, text, size);
 }
 
 DWORD CharUpperBuffW(LPWSTR text, DWORD length)

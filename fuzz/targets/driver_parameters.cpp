@@ -20,6 +20,7 @@
 #include "ApplyPriorities.h"
 #include "CosKeys.h"
 #include "FuzzInput.h"
+#include "FuzzRules.h"
 #include "ParameterStamps.h"
 #include "PriorityList.h"
 #include "RegistryView.h"
@@ -45,15 +46,6 @@ struct Adapter {
     std::string path;   // under HKEY_LOCAL_MACHINE: its parameter key where it is the driver's
     bool isDriver;
 };
-
-std::wstring Wide(const std::string& text)
-{
-    std::wstring wide(text.size(), L'\0');
-    if (!text.empty())
-        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                            static_cast<int>(wide.size()));
-    return wide;
-}
 
 // A value of the parameters' families: its name holds one of theirs, in
 // their letter case (another case is someone else's value, and stays).
@@ -174,14 +166,7 @@ std::vector<DriverParameter> ParametersOf(CFuzzInput& input, int32_t enabled)
 {
     CPriorityRules rules;
     for (size_t count = input.Byte() % 17; count > 0; --count) {
-        PriorityEntry entry = {};
-        snprintf(entry.name, sizeof entry.name, "rule %zu", count);
-        entry.protocol = input.Byte();
-        entry.rangeStart = input.U16();
-        entry.rangeEnd = std::min<uint32_t>(entry.rangeStart + input.U16(), COS_PORT_MAX);
-        entry.priority = input.Byte() % (COS_PRIORITY_MAX + 1);
-        entry.enabled = input.Byte() & 1;
-        rules.LinkNewPriority(entry);
+        rules.LinkNewPriority(RuleFrom(input, count));
     }
     PriorityEntry* driverForm = rules.NormalizedCopy();
     std::vector<DriverParameter> parameters = DriverParameters(driverForm, enabled);

@@ -5,6 +5,7 @@
 // of 7 bytes: protocol bits, start (2 bytes), length of the range (2 bytes,
 // cut at the last port), priority, switch.
 #include "FuzzInput.h"
+#include "FuzzRules.h"
 #include "PairwiseMerge.h"
 #include "PriorityList.h"
 #include <string>
@@ -45,14 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CFuzzInput input(data, size);
     CPriorityRules rules;
     for (size_t count = 0; !input.AtEnd() && count < MOST_RULES; ++count) {
-        PriorityEntry entry = {};
-        snprintf(entry.name, sizeof entry.name, "rule %zu", count);
-        entry.protocol = input.Byte();
-        entry.rangeStart = input.U16();
-        entry.rangeEnd = std::min<uint32_t>(entry.rangeStart + input.U16(), COS_PORT_MAX);
-        entry.priority = input.Byte() % (COS_PRIORITY_MAX + 1);
-        entry.enabled = input.Byte() & 1;
-        FUZZ_CHECK(rules.LinkNewPriority(entry), "no memory for a rule");
+        FUZZ_CHECK(rules.LinkNewPriority(RuleFrom(input, count)), "no memory for a rule");
     }
     std::vector<Row> shown = Rows(rules.Entries());
 

@@ -16,6 +16,7 @@
 // which the opening's store is cut short (0: every cut, one after another),
 // and the change that is refused (0: none).
 #include "FuzzInput.h"
+#include "FuzzRules.h"
 #include "PriorityList.h"
 #include "PriorityStore.h"
 #include "RegistryView.h"
@@ -91,15 +92,6 @@ View Load(bool writable, bool* canStore = nullptr)
     if (canStore)
         *canStore = rules.CanStore();
     return ViewOf(rules);
-}
-
-std::wstring Wide(const std::string& text)
-{
-    std::wstring wide(text.size(), L'\0');
-    if (!text.empty())
-        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                            static_cast<int>(wide.size()));
-    return wide;
 }
 
 std::string NameFrom(CFuzzInput& input)
