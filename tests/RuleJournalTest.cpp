@@ -270,3 +270,38 @@ TEST_F(RuleJournalTest, AStoreRetiresOlderEntriesBeforeItsOwnSoNoneOfThemCanUndo
     EXPECT_EQ(expected, views.readOnly);
     EXPECT_EQ(expected, views.writable);
 }
+
+namespace {
+
+decltype(&RegDeleteTreeA) g_systemDeleteTree;
+
+LONG WINAPI DeleteTreeRefused(HKEY, LPCSTR)
+{
+    return ERROR_ACCESS_DENIED;
+}
+
+} // namespace
+
+TEST_F(RuleJournalTest, ASubkeyTheStoreCouldNeitherFillNorRemoveStaysStagedUntilItIsWhole)
+{
+    StoreRule("ALL-UDP", 0, COS_PROTO_UDP, 0, 65535, 0);
+    StoreRule("NETBIOS", 0, COS_PROTO_TCP, 137, 139, 0);
+    m_rules.LoadPriorities();
+    m_rules.LinkNewPriority(Rule("Web", COS_PROTO_TCP, 80, 80, 3, 1));
+
+    g_systemSetValue = RedirectImport("RegSetValueExA", &SetValueRefusingSwitches);
+    g_systemDeleteTree = RedirectImport("RegDeleteTreeA", &DeleteTreeRefused);
+    CosFailures failures;
+    EXPECT_EQ(CosFailures::Stored::Partly, StorePriorities(m_rules, failures));
+    RedirectImport("RegDeleteTreeA", g_systemDeleteTree);
+    RedirectImport("RegSetValueExA", g_systemSetValue);
+    EXPECT_EQ(1u, ReadValues(COS_KEY_PATH, "StagedRule").size()) << "the rule stays staged";
+
+    // The next opening that may write finishes it; until then both users see it.
+    TwoViews views = LoadAsBothUsers();
+    const std::vector<std::string> expected = { ALL_UDP_ROW, NETBIOS_ROW, "Web 1 1 80-80 3" };
+    EXPECT_EQ(expected, views.readOnly);
+    EXPECT_EQ(expected, views.writable);
+    EXPECT_TRUE(ReadValues(COS_KEY_PATH, "StagedRule").empty());
+    EXPECT_EQ((RegValue { REG_DWORD, "1" }), ReadValues(std::string(COS_KEY_PATH) + "\\Web")["Enabled"]);
+}
