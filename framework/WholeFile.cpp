@@ -1,13 +1,31 @@
 #include "WholeFile.h"
+#include "TextEncoding.h"
 #include <algorithm>
+#include <cwchar>
 
 namespace {
 
-// The folder part of path, with its trailing separator; "." for a bare name.
-std::string FolderOf(const std::string& path)
+const int NAME_TRIES = 16;
+
+// A new file beside path, under a name of its own: being in the target's
+// own folder, the move is a rename on one volume, and a folder that refuses
+// writes refuses it. (This Wine's GetTempFileName reports a name also where
+// it could not make the file, so the name is made here.)
+HANDLE CreateScratchBeside(const std::wstring& path, std::wstring& scratch, DWORD& error)
 {
-    size_t separator = path.find_last_of("\\/:");
-    return separator == std::string::npos ? std::string(".") : path.substr(0, separator + 1);
+    HANDLE file = INVALID_HANDLE_VALUE;
+    error = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < NAME_TRIES && file == INVALID_HANDLE_VALUE; ++attempt) {
+        wchar_t suffix[48];
+        swprintf(suffix, sizeof suffix / sizeof suffix[0], L".%lx-%x.partial", GetCurrentProcessId(),
+                 static_cast<unsigned>(GetTickCount() + static_cast<DWORD>(attempt) * 7919u));
+        scratch = path + suffix;
+        file = CreateFileW(scratch.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        error = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    return file;
 }
 
 DWORD WriteAll(HANDLE file, const std::string& bytes)
@@ -18,6 +36,8 @@ DWORD WriteAll(HANDLE file, const std::string& bytes)
         DWORD done = 0;
         if (!WriteFile(file, bytes.data() + written, chunk, &done, nullptr))
             return GetLastError();
+        if (done == 0)
+            return ERROR_DISK_FULL;
         written += done;
     }
     return FlushFileBuffers(file) ? ERROR_SUCCESS : GetLastError();
@@ -25,21 +45,24 @@ DWORD WriteAll(HANDLE file, const std::string& bytes)
 
 } // namespace
 
-DWORD WriteWholeFile(const std::string& path, const std::string& bytes)
+DWORD WriteWholeFile(const std::wstring& path, const std::string& bytes)
 {
-    // The new file is made in the target's own folder, so the move is a
-    // rename on one volume and a folder that refuses writes refuses it.
-    char scratch[MAX_PATH];
-    if (!GetTempFileNameA(FolderOf(path).c_str(), "k2r", 0, scratch))
-        return GetLastError();
-    HANDLE file = CreateFileA(scratch, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : WriteAll(file, bytes);
-    if (file != INVALID_HANDLE_VALUE)
-        CloseHandle(file);
+    std::wstring scratch;
+    DWORD error = ERROR_SUCCESS;
+    HANDLE file = CreateScratchBeside(path, scratch, error);
+    if (file == INVALID_HANDLE_VALUE)
+        return error;
+    error = WriteAll(file, bytes);
+    CloseHandle(file);
     if (error == ERROR_SUCCESS &&
-        !MoveFileExA(scratch, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        !MoveFileExW(scratch.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         error = GetLastError();
     if (error != ERROR_SUCCESS)
-        DeleteFileA(scratch);
+        DeleteFileW(scratch.c_str());
     return error;
+}
+
+DWORD WriteWholeFile(const std::string& path, const std::string& bytes)
+{
+    return WriteWholeFile(WideFromAnsi(path), bytes);
 }

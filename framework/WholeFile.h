@@ -7,4 +7,6 @@
 
 // Writes bytes as the whole content of path. Returns 0, or the system's error
 // code; on failure no new file is left behind.
+DWORD WriteWholeFile(const std::wstring& path, const std::string& bytes);
+// The same for a path in the system's code page.
 DWORD WriteWholeFile(const std::string& path, const std::string& bytes);

@@ -8,6 +8,8 @@
 #include "StatusSource.h"
 #include "StatusText.h"
 #include "SystemText.h"
+#include "TextEncoding.h"
+#include "WholeFile.h"
 #include "Kr220NicResource.h"
 #include <commdlg.h>
 #include <memory>
@@ -394,7 +396,7 @@ void CStatusPage::OnSave()
     if (!getSaveName(&name))
         return;
     std::string report = MakeReport();
-    DWORD error = WriteFileWhole(path, UTF8_BOM + report);
+    DWORD error = WriteWholeFile(path, UTF8_BOM + report);
     if (error != ERROR_SUCCESS)
         ShowProblem(std::wstring(L"The report could not be saved as ") + path + L": " +
                     WideFromUtf8(SystemErrorText(error)));

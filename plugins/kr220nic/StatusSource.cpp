@@ -1,6 +1,7 @@
 #include "StatusSource.h"
 #include "ModuleState.h"
 #include "NicState.h"
+#include "TextEncoding.h"
 #include "Kr220NicResource.h"
 
 namespace {
@@ -18,11 +19,7 @@ std::string ModuleTextUtf8(UINT id)
     int length = LoadStringW(AfxGetInstanceHandle(), id, reinterpret_cast<LPWSTR>(&text), 0);
     if (length <= 0 || !text)
         return std::string();
-    int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text, length, utf8.data(), size, nullptr, nullptr);
-    return utf8;
+    return Utf8FromWide(std::wstring(text, static_cast<size_t>(length)));
 }
 
 RunReport RunReportOf(int card)
