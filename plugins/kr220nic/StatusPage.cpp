@@ -20,7 +20,7 @@ namespace {
 // Posted by the graph's painting when the page shows again after a tick
 // found it hidden (the host's window went to the tray): refreshing resumes.
 const UINT WM_RESUME_REFRESHING = WM_APP + 1;
-// Posted by the addresses' reading thread with its AdapterStatus (the page deletes it).
+// Posted by the addresses' reading thread with the reading it has filled.
 const UINT WM_ADDRESSES_READ = WM_APP + 2;
 const char SUPPORT_REPORT_MESSAGE[] = "Kr220dia.SupportReport";
 const int REPORT_TRIES = 3;
@@ -44,29 +44,13 @@ const ValueControl ACTIVITY_VALUES[] = {
     { IDC_STATUS_RATE_RECEIVED, 9 },
 };
 
-// What the addresses' reading thread needs; it owns a reference to this
-// module, so that the plug-in stays loaded until the thread has ended.
-struct AddressReading {
-    HWND page;
-    AdapterEntry adapter;
+// What the addresses' reading thread holds: its share of the reading, and a
+// reference to this module, so that the plug-in stays loaded until the
+// thread has ended.
+struct AddressThread {
+    std::shared_ptr<CStatusPage::AddressReading> reading;
     HMODULE module;
 };
-
-DWORD WINAPI ReadAddresses(void* parameter)
-{
-    auto* reading = static_cast<AddressReading*>(parameter);
-    HMODULE module = reading->module;
-    try {
-        auto* status = new AdapterStatus;
-        ReadAdapterStatus(reading->adapter, *status);
-        // A page that is gone takes nothing.
-        if (!PostMessageA(reading->page, WM_ADDRESSES_READ, 0, reinterpret_cast<LPARAM>(status)))
-            delete status;
-    } catch (...) {
-    }
-    delete reading;
-    FreeLibraryAndExitThread(module, 0);
-}
 
 CSystemLibrary g_dialogs("comdlg32.dll");
 CSystemLibrary g_shell("shell32.dll");
@@ -100,7 +84,40 @@ bool PutOnClipboard(HWND owner, const std::wstring& text)
     return put;
 }
 
+// The text of a line of a list box.
+std::wstring ListItemText(HWND list, UINT item)
+{
+    const size_t length = static_cast<size_t>(SendMessageW(list, LB_GETTEXTLEN, item, 0));
+    std::wstring text(length + 1, L'\0');
+    SendMessageW(list, LB_GETTEXT, item, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(length);
+    return text;
+}
+
 } // namespace
+
+// The page and its reading thread share it, so that whichever lets go last
+// frees it, also when the page is gone before the thread's message arrives.
+struct CStatusPage::AddressReading {
+    HWND page;
+    AdapterEntry adapter;
+    AdapterStatus status;
+};
+
+DWORD WINAPI CStatusPage::ReadAddresses(void* parameter)
+{
+    std::unique_ptr<AddressThread> thread(static_cast<AddressThread*>(parameter));
+    HMODULE module = thread->module;
+    try {
+        AddressReading& reading = *thread->reading;
+        ReadAdapterStatus(reading.adapter, reading.status);
+        // A page that is gone takes nothing.
+        ::PostMessageA(reading.page, WM_ADDRESSES_READ, 0, reinterpret_cast<LPARAM>(&reading));
+    } catch (...) {
+    }
+    thread.reset();
+    FreeLibraryAndExitThread(module, 0);
+}
 
 BEGIN_MESSAGE_MAP(CStatusPage, CPropertyPage)
     ON_MESSAGE(WM_SHOWWINDOW, &CStatusPage::OnShowWindow)
@@ -131,7 +148,7 @@ BOOL CStatusPage::OnInitDialog()
     m_lines.clear();
     m_shown = false;
     m_refreshing = false;
-    m_readingAddresses = false;
+    m_addressReading.reset();
     return TRUE;
 }
 
@@ -178,11 +195,13 @@ void CStatusPage::StopRefreshing()
     m_refreshing = false;
 }
 
-LRESULT CStatusPage::OnAddressesRead(WPARAM, LPARAM l)
+LRESULT CStatusPage::OnAddressesRead(WPARAM, LPARAM reading)
 {
-    std::unique_ptr<AdapterStatus> status(reinterpret_cast<AdapterStatus*>(l));
-    m_readingAddresses = false;
-    m_addresses = status->addresses;
+    // Only the reading under way; the page owns its share of it.
+    if (!m_addressReading || reinterpret_cast<AddressReading*>(reading) != m_addressReading.get())
+        return 0;
+    m_addresses = m_addressReading->status.addresses;
+    m_addressReading.reset();
     m_addressesKnown = true;
     StatusFacts facts;
     facts.status.addresses = m_addresses;
@@ -193,20 +212,21 @@ LRESULT CStatusPage::OnAddressesRead(WPARAM, LPARAM l)
 
 void CStatusPage::StartAddressRead()
 {
-    if (m_readingAddresses)
+    if (m_addressReading)
         return;
-    HMODULE module = nullptr;
-    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&ReadAddresses), &module))
+    auto reading = std::make_shared<AddressReading>(AddressReading{ m_hWnd, m_adapter, AdapterStatus() });
+    auto thread = std::make_unique<AddressThread>(AddressThread{ reading, nullptr });
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&ReadAddresses),
+                            &thread->module))
         return;
-    auto* reading = new AddressReading{ m_hWnd, m_adapter, module };
-    HANDLE thread = CreateThread(nullptr, 0, &ReadAddresses, reading, 0, nullptr);
-    if (!thread) {
-        delete reading;
-        FreeLibrary(module);
+    HANDLE handle = CreateThread(nullptr, 0, &ReadAddresses, thread.get(), 0, nullptr);
+    if (!handle) {
+        FreeLibrary(thread->module);
         return;
     }
-    CloseHandle(thread);
-    m_readingAddresses = true;
+    thread.release();   // the thread's now
+    CloseHandle(handle);
+    m_addressReading = reading;
 }
 
 void CStatusPage::Refresh()
@@ -273,10 +293,7 @@ LRESULT CStatusPage::OnMeasureItem(WPARAM, LPARAM l)
     HWND list = ::GetDlgItem(m_hWnd, static_cast<int>(item->CtlID));
     RECT client;
     ::GetClientRect(list, &client);
-    const size_t length = static_cast<size_t>(SendMessageW(list, LB_GETTEXTLEN, item->itemID, 0));
-    std::wstring text(length + 1, L'\0');
-    SendMessageW(list, LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text.data()));
-    text.resize(length);
+    const std::wstring text = ListItemText(list, item->itemID);
     HDC dc = ::GetDC(list);
     HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageA(list, WM_GETFONT, 0, 0)));
     RECT box = { 0, 0, client.right - 4 - GetSystemMetrics(SM_CXVSCROLL), 0 };
@@ -314,10 +331,7 @@ void CStatusPage::DrawListItem(const DRAWITEMSTRUCT& item)
         DrawFocusRect(item.hDC, &item.rcItem);
         return;
     }
-    const size_t length = static_cast<size_t>(SendMessageW(item.hwndItem, LB_GETTEXTLEN, item.itemID, 0));
-    std::wstring text(length + 1, L'\0');
-    SendMessageW(item.hwndItem, LB_GETTEXT, item.itemID, reinterpret_cast<LPARAM>(text.data()));
-    text.resize(length);
+    const std::wstring text = ListItemText(item.hwndItem, item.itemID);
     FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_WINDOW));
     RECT box = item.rcItem;
     box.left += 2;

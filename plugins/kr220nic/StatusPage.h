@@ -13,6 +13,7 @@
 #include "StatusGraph.h"
 #include "StatusReport.h"
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,15 @@ public:
 
     BOOL OnInitDialog() override;
 
+    // One reading of the addresses, on a thread of its own.
+    struct AddressReading;
+
 private:
+    static DWORD WINAPI ReadAddresses(void* reading);
     LRESULT OnShowWindow(WPARAM shown, LPARAM reason);
     void OnTimer(UINT_PTR id);
     LRESULT OnResume(WPARAM, LPARAM);
-    LRESULT OnAddressesRead(WPARAM, LPARAM status);
+    LRESULT OnAddressesRead(WPARAM, LPARAM reading);
     LRESULT OnMeasureItem(WPARAM, LPARAM item);
     LRESULT OnDrawItem(WPARAM, LPARAM item);
     void OnCopy();
@@ -57,7 +62,7 @@ private:
     CRateHistory m_history;
     bool m_shown = false;        // the sheet shows this page
     bool m_refreshing = false;   // the refresh timer runs
-    bool m_readingAddresses = false;
+    std::shared_ptr<AddressReading> m_addressReading;   // the reading under way, if any
     bool m_addressesKnown = false;
     AdapterAddresses m_addresses;   // as last read
     std::map<int, std::string> m_texts;   // what each control shows, by id
