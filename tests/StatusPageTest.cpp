@@ -5,9 +5,8 @@
 // and the page's keys. The dialog runs the tests' copy KR220FAIL.DLL, whose
 // count of the plug-in's readings of the system shows a hidden page asks
 // nothing.
-#include "DiagnosticsFixture.h"
 #include "Kr220NicLoader.h"
-#include "Kr220NicResource.h"
+#include "StatusPageFixture.h"
 #include <gtest/gtest.h>
 #include <commdlg.h>
 #include <shlobj.h>
@@ -18,7 +17,6 @@
 
 namespace {
 
-const char SEAM_PLUGIN[] = "KR220FAIL.DLL";
 const UINT_PTR REFRESH_TIMER = 1;
 const DWORD REFRESH_MS = 2000;
 const char BOM[] = "\xEF\xBB\xBF";
@@ -29,8 +27,6 @@ const wchar_t HOST_REPORT_WIDE[] = L"kr220dia support report\r\nAdapter: \u00FCb
 // box of the older template).
 const int FILE_NAME_COMBO = 0x47c;
 const int FILE_NAME_EDIT = 0x480;
-
-typedef int (__cdecl* ReadCountFn)();
 
 // A host window procedure put in front of the main dialog's: it answers the
 // support report's message with HOST_REPORT, or as a host that makes none.
@@ -221,18 +217,18 @@ private:
     bool m_refuses = false;
 };
 
-class StatusPageTest : public DiagnosticsFixture {
+class StatusPageTest : public StatusPageFixture {
 protected:
     void SetUp() override
     {
         // The dialog's adapters are the plug-in's, in its order.
         LoadedNicPlugin plugin;
         ASSERT_TRUE(plugin.Load());
-        m_loopback = plugin.SelectLoopback();
-        m_loopbackName = plugin.CardNames()[static_cast<size_t>(std::max(m_loopback, 0))];
+        m_adapter = plugin.SelectLoopback();
+        m_loopbackName = plugin.CardNames()[static_cast<size_t>(std::max(m_adapter, 0))];
         plugin.UnSelectCard();
         plugin.Unload();
-        ASSERT_GE(m_loopback, 0);
+        ASSERT_GE(m_adapter, 0);
         SetNicDlls(SEAM_PLUGIN);
         wchar_t temp[MAX_PATH];
         GetTempPathW(MAX_PATH, temp);
@@ -248,28 +244,6 @@ protected:
         RemoveDirectoryW(m_folder.c_str());
     }
 
-    // Selects the loopback adapter and shows its Status page.
-    HWND ShowStatus(CDiagDialog& dialog)
-    {
-        ClickListItem(CardList(dialog), m_loopback);
-        CPropertyPage* page = Probe(dialog).NicPage();
-        if (!page)
-            return nullptr;
-        Probe(dialog).Sheet().SetActivePage(Probe(dialog).Sheet().GetPageIndex(page));
-        // The addresses come from a thread of their own, a moment later.
-        HWND addresses = GetDlgItem(page->m_hWnd, IDC_STATUS_ADDRESSES);
-        DWORD end = GetTickCount() + 10000;
-        do
-            PumpMessages(20);
-        while (ListBoxItems(addresses).empty() && static_cast<LONG>(end - GetTickCount()) > 0);
-        return page->m_hWnd;
-    }
-    static std::string Text(HWND page, int id) { return WindowText(GetDlgItem(page, id)); }
-    static int ReadCount()
-    {
-        auto count = ProcAddress<ReadCountFn>(GetModuleHandleA(SEAM_PLUGIN), "StatusReadCount");
-        return count ? count() : -1;
-    }
     // True when the page's refresh timer was running (it is stopped then).
     static bool TimerWasRunning(HWND page) { return KillTimer(page, REFRESH_TIMER) != FALSE; }
     // Pumps until the count of readings passes count, or the time is up.
@@ -306,7 +280,6 @@ protected:
         return proposed;
     }
 
-    int m_loopback = -1;
     std::string m_loopbackName;
     std::wstring m_folder;
 };

@@ -9,9 +9,8 @@
 // script). The only traffic sent goes to the lab's router.
 #include <winsock2.h>
 #include <ws2tcpip.h>
-#include "DiagnosticsFixture.h"
 #include "Kr220NicLoader.h"
-#include "Kr220NicResource.h"
+#include "StatusPageFixture.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
@@ -20,14 +19,12 @@
 
 namespace {
 
-const char SEAM_PLUGIN[] = "KR220FAIL.DLL";
 const char LAB_ADAPTER[] = "kr220c0";
 const char ROUTER[] = "192.0.2.1";
 const USHORT DISCARD_PORT = 9;
 const DWORD REFRESH_MS = 2000;
 const DWORD RUN_LIMIT_MS = 60000;
 
-typedef int (__cdecl* ReadCountFn)();
 typedef void (__cdecl* GiveLinkSpeedsFn)(const char* adapter, ULONG64 receive, ULONG64 transmit);
 
 std::string Environment(const char* name)
@@ -72,7 +69,7 @@ void SendToRouter(int datagrams, int size)
     WSACleanup();
 }
 
-class LabStatus : public DiagnosticsFixture {
+class LabStatus : public StatusPageFixture {
 protected:
     void SetUp() override
     {
@@ -90,27 +87,6 @@ protected:
         RegSetKeyValueA(HKEY_LOCAL_MACHINE, "SOFTWARE\\kr220dia", "NetworkTests", REG_DWORD, &on, sizeof on);
     }
 
-    HWND ShowStatus(CDiagDialog& dialog)
-    {
-        ClickListItem(CardList(dialog), m_adapter);
-        CPropertyPage* page = Probe(dialog).NicPage();
-        if (!page)
-            return nullptr;
-        Probe(dialog).Sheet().SetActivePage(Probe(dialog).Sheet().GetPageIndex(page));
-        // The addresses come from a thread of their own, a moment later.
-        HWND addresses = GetDlgItem(page->m_hWnd, IDC_STATUS_ADDRESSES);
-        DWORD end = GetTickCount() + 10000;
-        do
-            PumpMessages(20);
-        while (ListBoxItems(addresses).empty() && static_cast<LONG>(end - GetTickCount()) > 0);
-        return page->m_hWnd;
-    }
-    static std::string Text(HWND page, int id) { return WindowText(GetDlgItem(page, id)); }
-    static int ReadCount()
-    {
-        auto count = ProcAddress<ReadCountFn>(GetModuleHandleA(SEAM_PLUGIN), "StatusReadCount");
-        return count ? count() : -1;
-    }
     // Pumps messages until the page has refreshed once more. Each refresh
     // reads twice: the link and counters at once, the addresses a moment
     // later on their own thread; two more readings hold exactly one refresh
@@ -133,8 +109,6 @@ protected:
         HWND page = ShowStatus(dialog);
         return ListBoxItems(GetDlgItem(page, IDC_STATUS_LAST_RUN));
     }
-
-    int m_adapter = -1;
 };
 
 // How many of the graph's pixels above its baseline are painted in the
