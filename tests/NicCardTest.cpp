@@ -6,6 +6,7 @@
 #include "NicCard.h"
 #include "SimResource.h"
 #include <gtest/gtest.h>
+#include <cstring>
 
 namespace {
 
@@ -141,5 +142,39 @@ TEST(CurrentCardTest, NullWhileNoAdapterIsListed)
     for (int index : { -1, 0, 1, MAX_CARDS }) {
         adapters.SetCurrent(index);
         EXPECT_EQ(nullptr, adapters.GetCurrentCard()) << index;
+    }
+}
+
+namespace {
+
+// A plug-in's NicStatusReport that tells a report of g_reportSize bytes, NUL
+// included, and writes it when there is room.
+int g_reportSize = 0;
+int __cdecl SizedStatusReport(int, int, char* buffer, int capacity)
+{
+    if (buffer && capacity >= g_reportSize) {
+        memset(buffer, 'x', static_cast<size_t>(g_reportSize - 1));
+        buffer[g_reportSize - 1] = '\0';
+    }
+    return g_reportSize;
+}
+
+} // namespace
+
+TEST(NicCardStatusReportTest, AReportOfUpToOneMegabyteIsReadAndALargerOneIsNot)
+{
+    CNicDll dll;
+    dll.m_statusReport = &SizedStatusReport;
+    CNicCard card(&dll, 0);
+    const int MEGABYTE = 1 << 20;
+    for (bool json : { false, true }) {
+        SCOPED_TRACE(json ? "json" : "text");
+        std::string text = "old";
+        g_reportSize = MEGABYTE;
+        EXPECT_TRUE(card.ReadStatusReport(json, text));
+        EXPECT_EQ(static_cast<size_t>(MEGABYTE - 1), text.size());
+        g_reportSize = MEGABYTE + 1;
+        EXPECT_FALSE(card.ReadStatusReport(json, text));
+        EXPECT_EQ("", text);
     }
 }
