@@ -170,16 +170,30 @@ TEST_F(TrayTest, MonitorRefreshesEveryTwoSeconds)
     });
 }
 
-TEST(TrayIconTest, AddModifyRemoveAndRecoverFromALostIcon)
-{
+namespace {
+
+// A bare CTrayIcon whose callbacks go to a window of its own.
+class TrayIconTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RECT rect = { 0, 0, 10, 10 };
+        ASSERT_TRUE(window.CreateEx(0, "STATIC", "", WS_POPUP, rect, nullptr, 0));
+        tray.SetCallbackWindow(&window, WM_TRAY_CALLBACK);
+    }
+    void TearDown() override { window.DestroyWindow(); }
+
     CWnd window;
-    RECT rect = { 0, 0, 10, 10 };
-    ASSERT_TRUE(window.CreateEx(0, "STATIC", "", WS_POPUP, rect, nullptr, 0));
     HICON icon = LoadIconA(nullptr, MAKEINTRESOURCEA(32512) /* IDI_APPLICATION */);
-    CTrayIcon tray(IDR_TRAY);
+    CTrayIcon tray { IDR_TRAY };
+};
+
+} // namespace
+
+TEST_F(TrayIconTest, AddModifyRemoveAndRecoverFromALostIcon)
+{
     EXPECT_EQ(static_cast<DWORD>(NOTIFYICONDATAA_V1_SIZE), tray.m_record.cbSize);   // the first, 88-byte form on 32-bit
     EXPECT_STREQ("", tray.m_record.szTip);   // there is no string 4126
-    tray.SetCallbackWindow(&window, WM_TRAY_CALLBACK);
 
     EXPECT_TRUE(tray.RemoveIcon());   // nothing shown: no call, success
     EXPECT_TRUE(tray.SetIconAndTip(icon, std::string(80, 't').c_str()));
@@ -199,17 +213,10 @@ TEST(TrayIconTest, AddModifyRemoveAndRecoverFromALostIcon)
     EXPECT_TRUE(tray.RemoveIcon());
     EXPECT_FALSE(tray.IsShown());
     EXPECT_TRUE(tray.RemoveIcon());
-    window.DestroyWindow();
 }
 
-TEST(TrayIconTest, AddAgainBringsBackALostIconAndLeavesAKeptOneAsItIs)
+TEST_F(TrayIconTest, AddAgainBringsBackALostIconAndLeavesAKeptOneAsItIs)
 {
-    CWnd window;
-    RECT rect = { 0, 0, 10, 10 };
-    ASSERT_TRUE(window.CreateEx(0, "STATIC", "", WS_POPUP, rect, nullptr, 0));
-    HICON icon = LoadIconA(nullptr, MAKEINTRESOURCEA(32512) /* IDI_APPLICATION */);
-    CTrayIcon tray(IDR_TRAY);
-    tray.SetCallbackWindow(&window, WM_TRAY_CALLBACK);
     EXPECT_TRUE(tray.AddAgain());   // nothing shown: nothing added
     EXPECT_FALSE(tray.IsShown());
 
@@ -228,7 +235,6 @@ TEST(TrayIconTest, AddAgainBringsBackALostIconAndLeavesAKeptOneAsItIs)
     }
     EXPECT_TRUE(tray.RemoveIcon());
     EXPECT_FALSE(Shell_NotifyIconA(NIM_MODIFY, &probe));
-    window.DestroyWindow();
 }
 
 namespace {
