@@ -63,7 +63,8 @@ int MakeReport(const CAdapterSet& loaded, const AdapterChoice& adapters, const O
     if (!options.noTests)
         totals = RunAdapterTests(adapters, false, runs);
 
-    CSupportReport report(REPORT_PROGRAM_NAME, loaded);
+    CSupportReport report(REPORT_PROGRAM_NAME, loaded,
+                          options.json ? CSupportReport::Form::Json : CSupportReport::Form::Text);
     for (size_t i = 0; i < adapters.size(); ++i) {
         CSupportReport::AdapterExtras extras;
         if (!options.noTests)

@@ -430,7 +430,7 @@ std::string CDiagDialog::SupportReportText()
     char programName[51];
     if (ModuleBaseName(programName, 50) == 0)
         lstrcpynA(programName, "kr220dia", sizeof programName);
-    CSupportReport report(programName, m_adapters);
+    CSupportReport report(programName, m_adapters, CSupportReport::Form::Text);
     // A run's plug-in keeps its adapter selected until the run has ended.
     CNicCard* running = m_testPage.RunningCard();
     for (int index = 0; index < m_adapters.CardCount(); ++index) {

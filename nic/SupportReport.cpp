@@ -107,8 +107,8 @@ std::string Indented(const std::string& text, const char* indent)
 
 } // namespace
 
-CSupportReport::CSupportReport(const std::string& programName, const CAdapterSet& adapters)
-    : m_programName(programName)
+CSupportReport::CSupportReport(const std::string& programName, const CAdapterSet& adapters, Form form)
+    : m_form(form), m_programName(programName)
 {
     ReadTimeNow(m_made, m_madeIso);
     ReadWindowsVersion(m_windowsText, m_windows);
@@ -148,9 +148,9 @@ void CSupportReport::AddAdapter(CNicCard& card, int index, const AdapterExtras& 
     }
 
     std::string status;
-    if (card.ReadStatusReport(false, status))
+    if (m_form == Form::Text && card.ReadStatusReport(false, status))
         adapter.statusText = AsUtf8(status);
-    if (card.ReadStatusReport(true, status)) {
+    if (m_form == Form::Json && card.ReadStatusReport(true, status)) {
         // Only a well-formed object goes into the document; anything else
         // would break it for every reader.
         ReportJson parsed = ReportJson::parse(status, nullptr, false);

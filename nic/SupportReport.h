@@ -18,10 +18,13 @@ using ReportJson = nlohmann::ordered_json;
 
 class CSupportReport {
 public:
+    // Which of Text() and Json() is wanted: a plug-in's status is asked for
+    // in that form only.
+    enum class Form { Text, Json };
     // programName: the program file's base name ("kr220dia", "kr220diag").
     // The time and the Windows version are read now; the plug-ins are those
     // of the set.
-    CSupportReport(const std::string& programName, const CAdapterSet& adapters);
+    CSupportReport(const std::string& programName, const CAdapterSet& adapters, Form form);
 
     // What is known of one adapter besides its own facts.
     struct AdapterExtras {
@@ -37,9 +40,9 @@ public:
     // selection is left on this adapter.
     void AddAdapter(CNicCard& card, int index, const AdapterExtras& extras);
 
-    // The report as text: UTF-8, lines ended by CRLF, no byte order mark.
+    // The report as text (Form::Text): UTF-8, lines ended by CRLF, no byte order mark.
     std::string Text() const;
-    // The same sections as one JSON document.
+    // The same sections as one JSON document (Form::Json).
     ReportJson Json() const;
 
 private:
@@ -65,6 +68,7 @@ private:
 
     static void AppendTests(const ReportJson& tests, std::string& text);
 
+    Form m_form;
     std::string m_programName;
     std::string m_made;        // "yyyy-mm-dd hh:mm"
     std::string m_madeIso;     // ISO 8601 with the offset from UTC

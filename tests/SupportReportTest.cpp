@@ -156,6 +156,23 @@ TEST_F(SupportReportTest, TheCurrentAdapterStaysSelectedInItsPlugin)
     });
 }
 
+TEST_F(SupportReportTest, ThePagesTwoAsksMakeOneReportThatAsksEachStatusOnceAsText)
+{
+    RunDialog([&](CDiagDialog& dialog) {
+        HWND page = NicPageOf(dialog);
+        SimClearLogOf("SIMSTAT.DLL");
+        AskForReport(page);
+        std::string calls = SimCallLogOf("SIMSTAT.DLL");
+        for (const std::string call : { "NicStatusReport(0);", "NicStatusReport(1);" }) {
+            size_t count = 0;
+            for (size_t at = calls.find(call); at != std::string::npos; at = calls.find(call, at + 1))
+                ++count;
+            // Its size, then its text; not its JSON, and not again for the second ask.
+            EXPECT_EQ(2u, count) << call << "\n" << calls;
+        }
+    });
+}
+
 TEST_F(SupportReportTest, DuringARunItsPluginIsNotMadeToSelectAnotherAdapter)
 {
     RunDialog([&](CDiagDialog& dialog) {
